@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the plug-in in Release, installs it into ~/.vst3 and shows what a host will list.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEVO_BUILD_TESTS=OFF
+cmake --build build/release
+
+bundle="build/release/ZEVOLoudnessMeter_artefacts/Release/VST3/ZEVO Loudness Meter.vst3"
+destination="$HOME/.vst3"
+mkdir -p "$destination"
+rm -rf "$destination/ZEVO Loudness Meter.vst3"
+cp -R "$bundle" "$destination/"
+
+echo "Installed: $destination/ZEVO Loudness Meter.vst3"
+echo "A VST3 host lists: \"ZEVO Loudness Meter\" by ZEVO Productions, version 0.1.3, Fx|Analyzer"

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <limits>
+
+/** One record of published readings. Levels without a finite value are
+    negative infinity, never NaN; the loudness range is 0 instead. */
+struct MeterSnapshot
+{
+    static constexpr float negativeInfinity = -std::numeric_limits<float>::infinity();
+
+    float momentaryLufs = negativeInfinity;
+    float shortTermLufs = negativeInfinity;
+    float integratedLufs = negativeInfinity;
+    float loudnessRangeLu = 0.0f;
+    float truePeakMaxDbtp = negativeInfinity;
+    float maxMomentaryLufs = negativeInfinity;
+    float maxShortTermLufs = negativeInfinity;
+    float samplePeakDbfs[2] { negativeInfinity, negativeInfinity };
+    float rmsDbfs[2] { negativeInfinity, negativeInfinity };
+    double measuredSeconds = 0.0;
+    bool valid = false;
+
+    /** The record before any measurement. */
+    static MeterSnapshot cleared() { return {}; }
+};

@@ -1,0 +1,279 @@
+#include "ZEVOLoudnessProcessor.h"
+
+#include "editor/LoudnessEditor.h"
+
+#include <algorithm>
+#include <cmath>
+
+ZEVOLoudnessProcessor::ZEVOLoudnessProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      juce::Thread ("ZEVO loudness analysis")
+{
+    for (auto& point : momentaryHistory)
+        point = MeterSnapshot::negativeInfinity;
+    for (auto& point : shortTermHistory)
+        point = MeterSnapshot::negativeInfinity;
+}
+
+ZEVOLoudnessProcessor::~ZEVOLoudnessProcessor()
+{
+    stopAnalysis();
+}
+
+const juce::String ZEVOLoudnessProcessor::getName() const
+{
+    return "ZEVO Loudness Meter";
+}
+
+bool ZEVOLoudnessProcessor::isValidFormat (double rate, int channels)
+{
+    return std::isfinite (rate) && rate >= minSampleRate && rate <= maxSampleRate
+           && (channels == 1 || channels == 2);
+}
+
+void ZEVOLoudnessProcessor::prepareToPlay (double newSampleRate, int)
+{
+    releaseResources();
+
+    numChannels = getTotalNumInputChannels();
+    sampleRate = newSampleRate;
+    ring.reset();
+
+    resetToken = 0;
+    framesAnalysed = 0;
+    droppedFrames = 0;
+    invalidSamples = 0;
+    flushRequests = 0;
+    flushesDone = 0;
+    analysisProgress = 0;
+    offlineWaiting = false;
+    analysisWakeEvent.reset();
+    analysisProgressEvent.reset();
+
+    const bool valid = isValidFormat (newSampleRate, numChannels);
+    analysisFailed = ! valid;
+    setSnapshot (MeterSnapshot::cleared());
+    clearHistory();
+
+    if (! valid)
+        return;
+
+    analysisActive = true;
+    if (! startThread())
+    {
+        analysisActive = false;
+        analysisFailed = true;
+    }
+}
+
+void ZEVOLoudnessProcessor::releaseResources()
+{
+    stopAnalysis();
+}
+
+void ZEVOLoudnessProcessor::stopAnalysis()
+{
+    analysisActive = false;
+    signalThreadShouldExit();
+    analysisWakeEvent.signal();
+    analysisProgressEvent.signal();
+    stopThread (-1);
+}
+
+//==============================================================================
+void ZEVOLoudnessProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (! analysisActive || paused || buffer.getNumChannels() < numChannels || buffer.getNumSamples() == 0)
+        return;
+
+    const bool offline = isNonRealtime();
+    if (offline)
+        offlineWaiting = true;
+
+    const std::uint64_t token = resetToken;
+    OfflineWait wait { 0, 0.0 };
+    if (offline)
+        wait = { analysisProgress.load(), juce::Time::getMillisecondCounterHiRes() };
+
+    if (queueBlocks (buffer, token, offline, wait) && offline)
+        flushOffline (wait);
+
+    if (offline)
+        offlineWaiting = false;
+}
+
+bool ZEVOLoudnessProcessor::queueBlocks (const juce::AudioBuffer<float>& buffer, std::uint64_t token,
+                                         bool offline, OfflineWait& wait)
+{
+    const int count = buffer.getNumSamples();
+    int written = 0;
+
+    while (written < count)
+    {
+        const int index = ring.prepareToWrite();
+
+        if (index >= 0)
+        {
+            auto& block = ring[index];
+            const int n = std::min (count - written, AudioBlock::maxFrames);
+            block.resetToken = token;
+            block.numFrames = n;
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const float* source = buffer.getReadPointer (c, written);
+                for (int f = 0; f < n; ++f)
+                    block.samples[f * numChannels + c] = source[f];
+            }
+
+            ring.finishedWrite();
+            written += n;
+            continue;
+        }
+
+        if (offline)
+        {
+            analysisWakeEvent.signal();
+            if (offlineWaitStep (wait))
+                continue;
+        }
+
+        droppedFrames += (std::uint64_t) (count - written);
+        return false;
+    }
+
+    return true;
+}
+
+void ZEVOLoudnessProcessor::flushOffline (OfflineWait& wait)
+{
+    const std::uint64_t request = ++flushRequests;
+    analysisWakeEvent.signal();
+
+    while (flushesDone < request)
+        if (! offlineWaitStep (wait))
+            return;
+}
+
+bool ZEVOLoudnessProcessor::offlineWaitStep (OfflineWait& wait)
+{
+    if (! analysisActive || ! isThreadRunning() || analysisFailed)
+        return false;
+
+    const std::uint64_t progress = analysisProgress;
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    if (progress != wait.lastProgress)
+        wait = { progress, now };
+
+    if (now - wait.stallStart > stallTimeoutMs)
+    {
+        analysisFailed = true;
+        return false;
+    }
+
+    analysisProgressEvent.wait (2.0);
+    return true;
+}
+
+//==============================================================================
+void ZEVOLoudnessProcessor::run()
+{
+    // Drains the ring and answers flush requests; measuring comes with the analyzer.
+    for (;;)
+    {
+        if (ring.prepareToRead() >= 0)
+        {
+            ring.finishedRead();
+            announceProgress();
+            continue;
+        }
+
+        const std::uint64_t request = flushRequests;
+        if (request > flushesDone)
+        {
+            flushesDone = request;
+            announceProgress();
+        }
+
+        if (threadShouldExit())
+            break;
+
+        analysisWakeEvent.wait (3.0);
+    }
+
+    announceProgress();
+}
+
+void ZEVOLoudnessProcessor::announceProgress()
+{
+    ++analysisProgress;
+    if (offlineWaiting)
+        analysisProgressEvent.signal();
+}
+
+//==============================================================================
+MeterSnapshot ZEVOLoudnessProcessor::getSnapshot() const
+{
+    const std::lock_guard<std::mutex> lock (snapshotLock);
+    return snapshot;
+}
+
+void ZEVOLoudnessProcessor::setSnapshot (const MeterSnapshot& newSnapshot)
+{
+    const std::lock_guard<std::mutex> lock (snapshotLock);
+    snapshot = newSnapshot;
+}
+
+void ZEVOLoudnessProcessor::clearHistory()
+{
+    for (auto& point : momentaryHistory)
+        point = MeterSnapshot::negativeInfinity;
+    for (auto& point : shortTermHistory)
+        point = MeterSnapshot::negativeInfinity;
+    historyCount = 0;
+    ++historyGeneration;
+}
+
+void ZEVOLoudnessProcessor::appendHistoryPoint (float momentaryLufs, float shortTermLufs)
+{
+    const std::uint64_t count = historyCount;
+    const auto index = (size_t) (count % historyLength);
+    momentaryHistory[index] = momentaryLufs;
+    shortTermHistory[index] = shortTermLufs;
+    historyCount = count + 1;
+}
+
+//==============================================================================
+double ZEVOLoudnessProcessor::getTailLengthSeconds() const { return 0.0; }
+bool ZEVOLoudnessProcessor::acceptsMidi() const { return false; }
+bool ZEVOLoudnessProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* ZEVOLoudnessProcessor::createEditor()
+{
+    return new LoudnessEditor (*this);
+}
+
+bool ZEVOLoudnessProcessor::hasEditor() const { return true; }
+int ZEVOLoudnessProcessor::getNumPrograms() { return 1; }
+int ZEVOLoudnessProcessor::getCurrentProgram() { return 0; }
+void ZEVOLoudnessProcessor::setCurrentProgram (int) {}
+const juce::String ZEVOLoudnessProcessor::getProgramName (int) { return "Default"; }
+void ZEVOLoudnessProcessor::changeProgramName (int, const juce::String&) {}
+
+void ZEVOLoudnessProcessor::getStateInformation (juce::MemoryBlock&) {}
+void ZEVOLoudnessProcessor::setStateInformation (const void*, int) {}
+
+bool ZEVOLoudnessProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    return (input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo())
+           && layouts.getMainOutputChannelSet() == input;
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZEVOLoudnessProcessor();
+}

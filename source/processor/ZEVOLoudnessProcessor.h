@@ -1,0 +1,109 @@
+#pragma once
+
+#include "AudioBlockRing.h"
+#include "MeterSnapshot.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+/** The plug-in: passes audio through untouched, hands it to its own analysis
+    thread and publishes the readings that the editor shows.
+
+    Everything that crosses threads is a public member: single atomics, except
+    the snapshot, which is copied only while snapshotLock is held. */
+class ZEVOLoudnessProcessor : public juce::AudioProcessor,
+                              public juce::Thread
+{
+public:
+    static constexpr int historyLength = 600;
+    static constexpr double stallTimeoutMs = 5000.0;
+    static constexpr double minSampleRate = 8000.0;
+    static constexpr double maxSampleRate = 384000.0;
+
+    ZEVOLoudnessProcessor();
+    ~ZEVOLoudnessProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void run() override;
+
+    MeterSnapshot getSnapshot() const;
+    void setSnapshot (const MeterSnapshot& newSnapshot);
+
+    /** True when a sample rate and channel count can be measured. */
+    static bool isValidFormat (double rate, int channels);
+
+    // Status and settings, read and written by the editor.
+    std::atomic<bool> paused { false };
+    std::atomic<float> target { -14.0f };
+    std::atomic<float> peakLimit { -1.0f };
+    std::atomic<int> graphWindow { 60 };
+    std::atomic<int> editorWidth { 1040 };
+    std::atomic<std::uint64_t> droppedFrames { 0 };
+    std::atomic<std::uint64_t> invalidSamples { 0 };
+    std::atomic<bool> analysisFailed { false };
+
+    // The last 60 s of momentary and short-term loudness, one point per 100 ms.
+    std::array<std::atomic<float>, historyLength> momentaryHistory;
+    std::array<std::atomic<float>, historyLength> shortTermHistory;
+    std::atomic<std::uint64_t> historyCount { 0 };
+    std::atomic<std::uint64_t> historyGeneration { 0 };
+
+    AudioBlockRing ring;
+
+    // Written only by prepareToPlay while the analysis thread is stopped.
+    double sampleRate = 48000.0;
+    int numChannels = 2;
+
+    std::atomic<std::uint64_t> resetToken { 0 };
+    std::atomic<std::uint64_t> framesAnalysed { 0 };
+    std::atomic<bool> analysisActive { false };
+    std::atomic<bool> offlineWaiting { false };
+    std::atomic<std::uint64_t> flushRequests { 0 };
+    std::atomic<std::uint64_t> flushesDone { 0 };
+    std::atomic<std::uint64_t> analysisProgress { 0 };
+
+    juce::WaitableEvent analysisWakeEvent { false };
+    juce::WaitableEvent analysisProgressEvent { false };
+
+    mutable std::mutex snapshotLock;
+
+private:
+    MeterSnapshot snapshot;
+
+    struct OfflineWait
+    {
+        std::uint64_t lastProgress;
+        double stallStart;
+    };
+
+    void stopAnalysis();
+    void clearHistory();
+    void appendHistoryPoint (float momentaryLufs, float shortTermLufs);
+    void announceProgress();
+    bool queueBlocks (const juce::AudioBuffer<float>&, std::uint64_t token, bool offline, OfflineWait&);
+    void flushOffline (OfflineWait&);
+    bool offlineWaitStep (OfflineWait&);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZEVOLoudnessProcessor)
+};
