@@ -1,0 +1,48 @@
+#pragma once
+
+#include "processor/MeterSnapshot.h"
+
+#include <cstdint>
+#include <mutex>
+
+struct ebur128_state;
+
+/** Serialises every call into libebur128 across all plug-in instances of the
+    process: the library's initialisation rewrites tables its states share. */
+extern std::mutex engineMutex;
+
+/** Wraps one libebur128 state and turns it into MeterSnapshot records.
+    Fed interleaved float frames of one or two channels. */
+class LoudnessAnalyzer
+{
+public:
+    LoudnessAnalyzer() = default;
+    ~LoudnessAnalyzer();
+    LoudnessAnalyzer (const LoudnessAnalyzer&) = delete;
+    LoudnessAnalyzer& operator= (const LoudnessAnalyzer&) = delete;
+
+    /** Starts a measurement from zero. False for a rate outside 8000..384000 Hz,
+        a channel count other than 1 or 2, or an engine that cannot be created. */
+    bool prepare (double rate, int channelCount);
+
+    /** Feeds count interleaved frames. False without a state, for a negative
+        count, or when the engine does not take the frames. */
+    bool addFrames (const float* frames, int count);
+
+    /** A committing measurement closes the current interval, a provisional one leaves it open. */
+    void measure (MeterSnapshot& out, bool commit);
+
+    void release();
+
+private:
+    ebur128_state* engineState = nullptr;
+    unsigned int channels = 2;
+    double sampleRate = 48000.0;
+    std::uint64_t framesTotal = 0;
+    std::uint64_t boundaryIndex = 1;
+    std::uint64_t nextBoundaryFrame = 0;
+    MeterSnapshot committed;
+    double sumSquares[2] {};
+    double maxAbs[2] {};
+    int intervalFrames = 0;
+};
