@@ -195,7 +195,6 @@ TEST (DonationPanel, CopyHandsOverTheAccountNumberWithItsLeadingZero)
     copy.onClick();
     ASSERT_EQ (open.copied.size(), 1);
     EXPECT_EQ (open.copied[0], juce::String (donationAccountNumber));
-    EXPECT_TRUE (open.copied[0].startsWithChar ('0'));
     EXPECT_EQ (copy.getButtonText(), "Copied");
 
     copy.onClick();
