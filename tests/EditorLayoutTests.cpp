@@ -59,6 +59,20 @@ TEST (EditorLayout, WindowOpensAtTheStoredWidthWithinTheLimits)
     }
 }
 
+TEST (EditorLayout, HostMayResizeWithinTheLimitsAtTheCanvasProportion)
+{
+    OpenEditor open;
+    auto* constrainer = open.editor->getConstrainer();
+
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_TRUE (open.editor->isResizable());
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1040.0 / 680.0);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 936);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 612);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 1560);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 1020);
+}
+
 TEST (EditorLayout, OpeningAndClosingLeavesEveryStoredSettingAlone)
 {
     const StoredSettings cases[] = {
