@@ -10,7 +10,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev libasound2-dev libcurl4-openssl-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     fonts-dejavu-core fonts-dejavu-extra
-    qrencode libqrencode-dev
+    qrencode libqrencode-dev libpng-dev
     libgtest-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth sox

@@ -1,19 +1,79 @@
 #pragma once
 
+#include "MeterLookAndFeel.h"
+#include "donation/DonationPanel.h"
+#include "processor/MeterSnapshot.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdint>
 
 class ZEVOLoudnessProcessor;
 
-/** The plug-in window. */
-class LoudnessEditor : public juce::AudioProcessorEditor
+/** The plug-in window. Drawn on a 1040 x 680 design canvas scaled to the
+    window; polls the processor 30 times a second. */
+class LoudnessEditor : public juce::AudioProcessorEditor,
+                       public juce::Timer
 {
 public:
+    static constexpr int designWidth = 1040;
+    static constexpr int designHeight = 680;
+
     explicit LoudnessEditor (ZEVOLoudnessProcessor&);
+    ~LoudnessEditor() override;
 
     void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The refresh: follows readings and settings, advances the level bars, repaints. */
+    void timerCallback() override;
+
+    ZEVOLoudnessProcessor& getProcessor() const noexcept { return processorRef; }
+    const juce::Image& getBackgroundImage() const noexcept { return backgroundImage; }
+    const MeterSnapshot& getReadings() const noexcept { return readings; }
+    float getBarLevelDb (int channel) const noexcept { return barLevelDb[channel]; }
+    int getGraphWindowSeconds() const noexcept { return graphWindowSeconds; }
 
 private:
     ZEVOLoudnessProcessor& processorRef;
+
+    // Declared before every child so that it outlives them all.
+    MeterLookAndFeel meterLookAndFeel;
+
+    juce::Image backgroundImage;
+    juce::TooltipWindow tooltipWindow { this, 600 };
+    juce::TextButton pauseButton { "Pause" };
+    juce::TextButton resetButton { "Reset" };
+    juce::TextButton donateButton { "Donate" };
+    juce::ComboBox targetBox;
+    juce::ComboBox ceilingBox;
+    juce::ComboBox windowBox;
+    DonationPanel donationPanel;
+
+    int graphWindowSeconds = 60;
+    MeterSnapshot readings = MeterSnapshot::cleared();
+    float barLevelDb[2] { MeterSnapshot::negativeInfinity, MeterSnapshot::negativeInfinity };
+    std::uint64_t seenHistoryGeneration = 0;
+
+    // Off while the window is being built, so that merely opening it (as a
+    // host does to ask whether there is an editor) never rewrites the stored width.
+    bool storesWidth = false;
+
+    void setUpButtonColours();
+    void setUpSelectors();
+    void setUpButtons();
+    void setUpDonationPanel();
+    void setUpTooltipsAndTitles();
+    void addControls();
+    void setUpSizeRules (int startWidth);
+
+    void followGraphWindow();
+    void followStoredWidth();
+    void restartBarsAfterReset();
+    void advanceLevelBars();
+    void followTargetAndCeiling();
+
+    void closeDonationPanel();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoudnessEditor)
 };
