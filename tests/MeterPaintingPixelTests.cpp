@@ -151,6 +151,31 @@ TEST_F (MeterPaintingPixels, DistributionBarsAboveTheTargetAreRed)
     EXPECT_TRUE (coloursClose (image.getPixelAt (598, 560), MeterPalette::panel.overlaidWith (MeterPalette::warning.withAlpha (0.8f)), 3)) << "bin 92";
 }
 
+TEST_F (MeterPaintingPixels, FewPointsOccupyTheRightPartOfTheWindow)
+{
+    graphWindowSeconds = 10;
+    fillHistory (-infinity, -20.0f);
+    processor.historyCount = 50;
+    const auto image = render();
+
+    EXPECT_TRUE (coloursClose (image.getPixelAt (393, 300), MeterPalette::panel)) << "left of the oldest point at 399.6";
+    EXPECT_TRUE (isBlueOverPanel (image.getPixelAt (405, 300)));
+}
+
+TEST_F (MeterPaintingPixels, DistributionUsesOnlyTheShownWindow)
+{
+    graphWindowSeconds = 30;
+
+    for (size_t k = 0; k < 700; ++k)
+        processor.momentaryHistory[k % ZEVOLoudnessProcessor::historyLength] = k < 400 ? -50.0f : -20.0f;
+
+    processor.historyCount = 700;
+    const auto image = render();
+
+    EXPECT_TRUE (coloursClose (image.getPixelAt (464, 560), MeterPalette::panel)) << "bin of -50, older than 30 s";
+    EXPECT_TRUE (isBlueOverPanel (image.getPixelAt (576, 560))) << "bin of -20";
+}
+
 TEST_F (MeterPaintingPixels, CanvasScalesWithTheWindowInEachDirection)
 {
     processor.paused = true;
