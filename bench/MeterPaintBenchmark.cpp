@@ -1,3 +1,9 @@
+// Cost of one full paint of the meter window, the work done on every 30 Hz
+// refresh. Build and run on purpose:
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEVO_BUILD_BENCHMARKS=ON
+//   ninja -C build-bench zevo_paint_benchmark && build-bench/bench/zevo_paint_benchmark
+// The real-time column includes waiting for a busy machine; the CPU column is the paint itself.
+
 #include "editor/MeterPainter.h"
 #include "editor/MeterPalette.h"
 #include "processor/ZEVOLoudnessProcessor.h"
