@@ -1,0 +1,17 @@
+#pragma once
+
+#include "processor/MeterSnapshot.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+class ZEVOLoudnessProcessor;
+
+/** Everything one paint of the meter reads. */
+struct MeterPaintState
+{
+    const ZEVOLoudnessProcessor& processor;
+    const juce::Image& backgroundImage;   // the pre-rendered 1040 x 680 chrome
+    const MeterSnapshot& readings;
+    const float (&barLevelDb)[2];
+    int graphWindowSeconds;               // 10, 30 or 60
+};

@@ -1,0 +1,190 @@
+#include "MeterPainter.h"
+
+#include "MeterDrawing.h"
+#include "MeterGraphs.h"
+#include "MeterPalette.h"
+#include "MeterRules.h"
+#include "processor/ZEVOLoudnessProcessor.h"
+
+namespace
+{
+constexpr float designWidth = 1040.0f;
+constexpr float designHeight = 680.0f;
+
+constexpr float levelTrackX = 68.0f;
+constexpr float levelTrackWidth = 282.0f;
+constexpr float levelTrackHeight = 9.0f;
+
+const auto left = juce::Justification::centredLeft;
+const auto right = juce::Justification::centredRight;
+const auto centred = juce::Justification::centred;
+
+void drawHeader (juce::Graphics& g)
+{
+    drawCaption (g, "ZEVO", 24, 13, 84, 40, 30, MeterPalette::text, true, left);
+    drawCaption (g, "Loudness Meter", 128, 15, 460, 37, 25, MeterPalette::text, true, left);
+    g.setColour (MeterPalette::border);
+    g.fillRect (110, 22, 1, 25);
+}
+
+void drawStatus (juce::Graphics& g, const StatusFlags& flags)
+{
+    const auto colour = statusColour (flags);
+    g.setColour (colour);
+    g.fillEllipse (748, 31, 6, 6);
+    drawCaption (g, statusWord (flags), 764, 21, 136, 25, 11, colour, true, left);
+}
+
+void drawIntegratedCard (juce::Graphics& g, const MeterSnapshot& readings)
+{
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff112b50), 697, 87, MeterPalette::panel, 1015, 273, false));
+    g.fillRoundedRectangle (697, 87, 318, 186, 10);
+    g.setColour (MeterPalette::accent.withAlpha (0.38f));
+    g.drawRoundedRectangle (696.5f, 86.5f, 319, 187, 10, 1);
+
+    drawCaption (g, "INTEGRATED", 720, 101, 196, 23, 13, MeterPalette::accent, true, left);
+    g.setColour (MeterPalette::accent.withAlpha (0.1f));
+    g.fillRoundedRectangle (944, 103, 48, 21, 5);
+    drawCaption (g, "GATED", 944, 103, 48, 21, 9, MeterPalette::accentPale, true, centred);
+
+    drawReading (g, formatReading (readings.integratedLufs, 1), 715, 128, 237, 96, 88, MeterPalette::text, left);
+    drawCaption (g, "LUFS", 951, 184, 49, 26, 15, MeterPalette::accent, true, left);
+    drawCaption (g, "MEASURED", 721, 236, 118, 22, 10, MeterPalette::textMuted, true, left);
+    drawReading (g, formatDuration (readings.measuredSeconds), 858, 232, 135, 28, 20, MeterPalette::text, right);
+}
+
+void drawLoudnessCard (juce::Graphics& g, const MeterSnapshot& readings, float peakLimit)
+{
+    drawPanel (g, 696, 288, 320, 232);
+    g.setColour (MeterPalette::border);
+    g.drawVerticalLine (856, 308, 500);
+    g.drawHorizontalLine (398, 715, 997);
+
+    const auto muted = MeterPalette::textMuted;
+
+    drawCaption (g, "SHORT-TERM", 716, 305, 127, 22, 12, muted, true, left);
+    drawCaption (g, "MOMENTARY", 876, 305, 124, 22, 12, muted, true, left);
+    drawReading (g, formatReading (readings.shortTermLufs, 1), 712, 331, 133, 44, 40, MeterPalette::accentPale, left);
+    drawReading (g, formatReading (readings.momentaryLufs, 1), 873, 331, 127, 44, 40, MeterPalette::text, left);
+    drawCaption (g, "LUFS / 3 sec", 716, 373, 126, 18, 10, muted, false, left);
+    drawCaption (g, "LUFS / 400 ms", 876, 373, 124, 18, 10, muted, false, left);
+
+    drawCaption (g, "LOUDNESS RANGE", 716, 411, 130, 22, 10, muted, true, left);
+    drawCaption (g, "TRUE PEAK MAX", 876, 411, 124, 22, 10, muted, true, left);
+    drawReading (g, loudnessRangeText (readings.loudnessRangeLu, readings.measuredSeconds), 713, 440, 131, 43, 36, MeterPalette::text, left);
+    drawReading (g, formatReading (readings.truePeakMaxDbtp, 1), 872, 440, 129, 43, 36,
+                 truePeakColour (readings.truePeakMaxDbtp, peakLimit), left);
+    drawCaption (g, loudnessRangeUnit (readings.measuredSeconds), 716, 483, 126, 18, 10, muted, false, left);
+    drawCaption (g, "dBTP", 876, 483, 124, 18, 10, muted, false, left);
+}
+
+void drawTargetCard (juce::Graphics& g, const MeterSnapshot& readings, float target)
+{
+    drawPanel (g, 696, 536, 320, 64);
+
+    const auto muted = MeterPalette::textMuted;
+
+    drawCaption (g, "TO TARGET", 715, 544, 114, 17, 10, muted, true, left);
+    drawReading (g, targetDistanceText (target, readings.integratedLufs), 712, 561, 126, 31, 27, MeterPalette::text, left);
+    drawCaption (g, "MAX M", 846, 545, 55, 19, 9, muted, true, left);
+    drawReading (g, formatReading (readings.maxMomentaryLufs, 1), 914, 543, 82, 22, 15, MeterPalette::accentPale, right);
+    drawCaption (g, "MAX S", 846, 572, 55, 19, 9, muted, true, left);
+    drawReading (g, formatReading (readings.maxShortTermLufs, 1), 914, 570, 82, 22, 15, MeterPalette::accent, right);
+}
+
+float levelTrackPosition (float dB)
+{
+    return levelTrackX + levelTrackWidth * levelFraction (dB);
+}
+
+void drawLevelRow (juce::Graphics& g, int channel, const MeterSnapshot& readings, float barLevelDb)
+{
+    const auto y = 535.0f + 23.0f * (float) channel;
+    const auto samplePeak = readings.samplePeakDbfs[channel];
+    const auto clipping = isClipping (samplePeak);
+
+    drawLabel (g, channel == 0 ? "L" : "R", 42, y - 5, 20, 22, 12, MeterPalette::text, true, left);
+
+    g.setColour (juce::Colour (0xff060b13));
+    g.fillRoundedRectangle (levelTrackX, y, levelTrackWidth, levelTrackHeight, 3);
+
+    const auto barWidth = levelTrackWidth * levelFraction (barLevelDb);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2357ae), levelTrackX, y,
+                                             MeterPalette::accent, levelTrackX + levelTrackWidth, y, false));
+
+    if (barWidth > 0.0f)
+        g.fillRoundedRectangle (levelTrackX, y, barWidth, levelTrackHeight, 3);
+
+    g.setColour (MeterPalette::text.withAlpha (0.75f));
+    g.fillRect (levelTrackPosition (readings.rmsDbfs[channel]), y - 2, 1.5f, 13.0f);
+
+    if (clipping)
+    {
+        g.setColour (MeterPalette::warning);
+        g.fillRoundedRectangle (347, y, 3, levelTrackHeight, 1);
+    }
+
+    drawCaption (g, formatReading (samplePeak, 1), 356, y - 5, 44, 22, 10,
+                 clipping ? MeterPalette::warning : MeterPalette::text, false, right);
+}
+
+void drawStereoLevel (juce::Graphics& g, const MeterSnapshot& readings, const float (&barLevelDb)[2])
+{
+    drawCaption (g, "STEREO LEVEL / dBFS", 44, 502, 333, 22, 10, MeterPalette::textMuted, true, left);
+
+    for (int channel = 0; channel < 2; ++channel)
+        drawLevelRow (g, channel, readings, barLevelDb[channel]);
+
+    for (const auto level : { -60, -45, -30, -15, 0 })
+        drawCaption (g, juce::String (level), levelTrackPosition ((float) level) - 14, 579, 28, 15, 8,
+                     MeterPalette::textMuted, false, centred);
+}
+
+void drawFooter (juce::Graphics& g, const ZEVOLoudnessProcessor& processor, bool warning)
+{
+    drawLabel (g, footerText (readStatusFlags (processor)), 24, 600, 992, 15, 10, footerColour (warning), false, right);
+}
+
+void drawSelectorCaptions (juce::Graphics& g)
+{
+    const auto muted = MeterPalette::textMuted;
+    drawLabel (g, "LOUDNESS TARGET", 24, 619, 206, 18, 10, muted, true, left);
+    drawLabel (g, "TRUE PEAK CEILING", 248, 619, 126, 18, 10, muted, true, left);
+    drawLabel (g, "GRAPH WINDOW", 392, 619, 112, 18, 10, muted, true, left);
+}
+} // namespace
+
+void paintMeter (juce::Graphics& g, const MeterPaintState& state, int width, int height)
+{
+    // A window without area shows nothing, and its scale could not be undone.
+    if (width <= 0 || height <= 0)
+        return;
+
+    juce::Graphics::ScopedSaveState canvasState (g);
+    g.addTransform (juce::AffineTransform::scale ((float) width / designWidth, (float) height / designHeight));
+
+    g.fillAll (MeterPalette::background);
+    g.drawImageAt (state.backgroundImage, 0, 0);
+
+    const auto& processor = state.processor;
+    const auto& readings = state.readings;
+    const auto status = readStatusFlags (processor);
+
+    drawHeader (g);
+    drawStatus (g, status);
+
+    drawPanel (g, 24, 86, 650, 390);
+    drawPanel (g, 24, 492, 650, 108);
+    drawPanel (g, 696, 86, 320, 188);
+
+    drawIntegratedCard (g, readings);
+    drawLoudnessCard (g, readings, processor.peakLimit.load());
+    drawTargetCard (g, readings, processor.target.load());
+    drawStereoLevel (g, readings, state.barLevelDb);
+
+    paintGraphs (g, state);
+
+    drawFooter (g, processor, isWarning (status));
+    drawSelectorCaptions (g);
+    drawLabel (g, inputModeText (processor.getTotalNumInputChannels()), 536, 638, 156, 24, 12, MeterPalette::textMuted, true, centred);
+}

@@ -1,0 +1,96 @@
+#include "MeterRules.h"
+
+#include "MeterDrawing.h"
+#include "MeterPalette.h"
+#include "processor/ZEVOLoudnessProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double loudnessRangeMinSeconds = 3.0;
+constexpr double loudnessRangeFinalSeconds = 60.0;
+} // namespace
+
+StatusFlags readStatusFlags (const ZEVOLoudnessProcessor& processor)
+{
+    return { processor.analysisFailed.load(),
+             processor.droppedFrames.load(),
+             processor.invalidSamples.load(),
+             processor.paused.load() };
+}
+
+bool isWarning (const StatusFlags& flags)
+{
+    return flags.analysisFailed || flags.droppedFrames != 0 || flags.invalidSamples != 0;
+}
+
+juce::String statusWord (const StatusFlags& flags)
+{
+    if (isWarning (flags))
+        return "CHECK INPUT";
+
+    return flags.paused ? "PAUSED" : "MONITORING";
+}
+
+juce::Colour statusColour (const StatusFlags& flags)
+{
+    if (isWarning (flags))
+        return MeterPalette::warning;
+
+    return flags.paused ? MeterPalette::accentPale : MeterPalette::accentLight;
+}
+
+juce::String footerText (const StatusFlags& flags)
+{
+    if (flags.analysisFailed)
+        return "ANALYSIS ERROR";
+
+    if (flags.droppedFrames != 0)
+        return "BUFFER FULL / RESET AND MEASURE";
+
+    if (flags.invalidSamples != 0)
+        return "INVALID INPUT / CHECK SOURCE";
+
+    return "Audio passes through unchanged";
+}
+
+juce::Colour footerColour (bool warning)
+{
+    return warning ? MeterPalette::warning : MeterPalette::textMuted;
+}
+
+juce::String loudnessRangeText (float loudnessRangeLu, double measuredSeconds)
+{
+    return measuredSeconds >= loudnessRangeMinSeconds ? formatReading (loudnessRangeLu, 1) : "--";
+}
+
+juce::String loudnessRangeUnit (double measuredSeconds)
+{
+    return measuredSeconds < loudnessRangeFinalSeconds ? "LU / provisional" : "LU";
+}
+
+juce::Colour truePeakColour (float truePeakDbtp, float ceilingDbtp)
+{
+    return truePeakDbtp > ceilingDbtp ? MeterPalette::warning : MeterPalette::text;
+}
+
+bool isClipping (float samplePeakDbfs)
+{
+    return samplePeakDbfs >= 0.0f;
+}
+
+juce::String targetDistanceText (float target, float integratedLufs)
+{
+    const float distance = target - integratedLufs;
+
+    if (! std::isfinite (distance))
+        return "-- LU";
+
+    return (distance > 0.0f ? "+" : "") + formatReading (distance, 1) + " LU";
+}
+
+juce::String inputModeText (int numInputChannels)
+{
+    return numInputChannels == 1 ? "MONO INPUT" : "STEREO INPUT";
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+
+class ZEVOLoudnessProcessor;
+
+/** The rules that decide the texts and colours of the meter panel. */
+
+/** The processor's status members, each read once. */
+struct StatusFlags
+{
+    bool analysisFailed = false;
+    std::uint64_t droppedFrames = 0;
+    std::uint64_t invalidSamples = 0;
+    bool paused = false;
+};
+
+StatusFlags readStatusFlags (const ZEVOLoudnessProcessor&);
+
+/** True when the analysis failed, frames were dropped or input was invalid. */
+bool isWarning (const StatusFlags&);
+
+/** "CHECK INPUT", "PAUSED" or "MONITORING". */
+juce::String statusWord (const StatusFlags&);
+
+/** The colour shared by the status word and its dot. */
+juce::Colour statusColour (const StatusFlags&);
+
+/** The footer names the first problem, or says that audio passes through. */
+juce::String footerText (const StatusFlags&);
+
+juce::Colour footerColour (bool warning);
+
+/** "--" until three seconds are measured, then the range with one decimal. */
+juce::String loudnessRangeText (float loudnessRangeLu, double measuredSeconds);
+
+/** "LU / provisional" for the first minute, then "LU". */
+juce::String loudnessRangeUnit (double measuredSeconds);
+
+/** Warning colour only when the true peak lies strictly above the ceiling. */
+juce::Colour truePeakColour (float truePeakDbtp, float ceilingDbtp);
+
+/** A sample peak at or above full scale. */
+bool isClipping (float samplePeakDbfs);
+
+/** Signed distance from the integrated loudness to the target, e.g. "+2.0 LU". */
+juce::String targetDistanceText (float target, float integratedLufs);
+
+/** "MONO INPUT" for one channel, "STEREO INPUT" otherwise. */
+juce::String inputModeText (int numInputChannels);

@@ -1,0 +1,204 @@
+#include "editor/MeterPainter.h"
+#include "editor/MeterPalette.h"
+#include "processor/ZEVOLoudnessProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+constexpr float infinity = std::numeric_limits<float>::infinity();
+const juce::Colour levelTrack { 0xff060b13 };
+
+::testing::AssertionResult coloursClose (juce::Colour actual, juce::Colour expected, int tolerance = 2)
+{
+    const auto close = [tolerance] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= tolerance; };
+
+    if (close (actual.getRed(), expected.getRed()) && close (actual.getGreen(), expected.getGreen())
+        && close (actual.getBlue(), expected.getBlue()) && close (actual.getAlpha(), expected.getAlpha()))
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not " << expected.toDisplayString (true);
+}
+
+bool isReddish (juce::Colour c) { return c.getRed() > c.getBlue(); }
+
+/** Drawn over the panel, and blue rather than red. */
+bool isBlueOverPanel (juce::Colour c)
+{
+    return c.getBlue() > c.getRed() && ! coloursClose (c, MeterPalette::panel, 4);
+}
+
+juce::Image makeBackground()
+{
+    juce::Image image (juce::Image::RGB, 1040, 680, true);
+    image.clear (image.getBounds(), MeterPalette::background);
+    return image;
+}
+
+class MeterPaintingPixels : public ::testing::Test
+{
+protected:
+    ZEVOLoudnessProcessor processor;
+    juce::Image background = makeBackground();
+    MeterSnapshot readings;
+    float barLevelDb[2] { -infinity, -infinity };
+    int graphWindowSeconds = 60;
+
+    juce::Image render (int width = 1040, int height = 680, int imageWidth = 0, int imageHeight = 0)
+    {
+        juce::Image image (juce::Image::ARGB, imageWidth > 0 ? imageWidth : width, imageHeight > 0 ? imageHeight : height, true);
+        juce::Graphics g (image);
+        paintMeter (g, { processor, background, readings, barLevelDb, graphWindowSeconds }, width, height);
+        return image;
+    }
+
+    void fillHistory (float momentary, float shortTerm)
+    {
+        for (size_t i = 0; i < ZEVOLoudnessProcessor::historyLength; ++i)
+        {
+            processor.momentaryHistory[i] = momentary;
+            processor.shortTermHistory[i] = shortTerm;
+        }
+
+        processor.historyCount = ZEVOLoudnessProcessor::historyLength;
+    }
+};
+} // namespace
+
+TEST_F (MeterPaintingPixels, StatusDotTakesTheStatusColour)
+{
+    struct Case { bool failed; std::uint64_t dropped; std::uint64_t invalid; bool paused; juce::Colour colour; };
+    const Case cases[] {
+        { false, 0, 0, false, MeterPalette::accentLight },
+        { false, 0, 0, true, MeterPalette::accentPale },
+        { true, 0, 0, true, MeterPalette::warning },
+        { false, 3, 0, false, MeterPalette::warning },
+        { false, 0, 3, false, MeterPalette::warning },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor.analysisFailed = c.failed;
+        processor.droppedFrames = c.dropped;
+        processor.invalidSamples = c.invalid;
+        processor.paused = c.paused;
+
+        EXPECT_TRUE (coloursClose (render().getPixelAt (751, 34), c.colour))
+            << c.failed << c.dropped << c.invalid << c.paused;
+    }
+}
+
+TEST_F (MeterPaintingPixels, ClipMarkOnlyAtFullScale)
+{
+    readings.samplePeakDbfs[0] = 0.0f;
+    readings.samplePeakDbfs[1] = -0.1f;
+    const auto image = render();
+
+    EXPECT_TRUE (coloursClose (image.getPixelAt (348, 539), MeterPalette::warning));
+    EXPECT_TRUE (coloursClose (image.getPixelAt (348, 562), levelTrack));
+}
+
+TEST_F (MeterPaintingPixels, LevelBarFollowsBarLevelNotTheReadings)
+{
+    barLevelDb[0] = -30.0f;
+    barLevelDb[1] = std::numeric_limits<float>::quiet_NaN();
+    readings.rmsDbfs[0] = -infinity;
+    const auto image = render();
+
+    EXPECT_FALSE (coloursClose (image.getPixelAt (200, 539), levelTrack, 10)) << "left bar reaches x = 209";
+    EXPECT_TRUE (coloursClose (image.getPixelAt (220, 539), levelTrack));
+    EXPECT_TRUE (coloursClose (image.getPixelAt (100, 562), levelTrack)) << "a NaN level draws an empty bar";
+}
+
+TEST_F (MeterPaintingPixels, ShortTermAreaTurnsRedOnlyAboveTheTarget)
+{
+    fillHistory (-infinity, -10.0f);
+
+    processor.target = -14.0f;
+    auto image = render();
+    EXPECT_TRUE (isReddish (image.getPixelAt (460, 190))) << "between the curve (184.5) and the target (202.7)";
+    EXPECT_TRUE (isBlueOverPanel (image.getPixelAt (460, 290))) << "below the target";
+
+    processor.target = -9.0f;
+    image = render();
+    EXPECT_TRUE (isBlueOverPanel (image.getPixelAt (460, 190))) << "the curve stays under a -9 target";
+}
+
+TEST_F (MeterPaintingPixels, SideMeterIsRedBetweenValueAndTarget)
+{
+    processor.target = -14.0f;
+    readings.momentaryLufs = -10.0f;
+    readings.shortTermLufs = -infinity;
+    const auto image = render();
+
+    EXPECT_TRUE (coloursClose (image.getPixelAt (71, 192), MeterPalette::warning));
+    EXPECT_TRUE (isBlueOverPanel (image.getPixelAt (71, 300)));
+    EXPECT_TRUE (coloursClose (image.getPixelAt (98, 300), levelTrack)) << "no short-term value, empty track";
+}
+
+TEST_F (MeterPaintingPixels, DistributionBarsAboveTheTargetAreRed)
+{
+    processor.target = -14.0f;
+    fillHistory (-14.2f, -infinity);
+
+    for (size_t i = 0; i < 300; ++i)
+        processor.momentaryHistory[i] = -13.8f;
+
+    const auto image = render();
+    EXPECT_TRUE (coloursClose (image.getPixelAt (596, 560), MeterPalette::panel.overlaidWith (MeterPalette::accent.withAlpha (0.8f)), 3)) << "bin 91";
+    EXPECT_TRUE (coloursClose (image.getPixelAt (598, 560), MeterPalette::panel.overlaidWith (MeterPalette::warning.withAlpha (0.8f)), 3)) << "bin 92";
+}
+
+TEST_F (MeterPaintingPixels, FewPointsOccupyTheRightPartOfTheWindow)
+{
+    graphWindowSeconds = 10;
+    fillHistory (-infinity, -20.0f);
+    processor.historyCount = 50;
+    const auto image = render();
+
+    EXPECT_TRUE (coloursClose (image.getPixelAt (393, 300), MeterPalette::panel)) << "left of the oldest point at 399.6";
+    EXPECT_TRUE (isBlueOverPanel (image.getPixelAt (405, 300)));
+}
+
+TEST_F (MeterPaintingPixels, DistributionUsesOnlyTheShownWindow)
+{
+    graphWindowSeconds = 30;
+
+    for (size_t k = 0; k < 700; ++k)
+        processor.momentaryHistory[k % ZEVOLoudnessProcessor::historyLength] = k < 400 ? -50.0f : -20.0f;
+
+    processor.historyCount = 700;
+    const auto image = render();
+
+    EXPECT_TRUE (coloursClose (image.getPixelAt (464, 560), MeterPalette::panel)) << "bin of -50, older than 30 s";
+    EXPECT_TRUE (isBlueOverPanel (image.getPixelAt (576, 560))) << "bin of -20";
+}
+
+TEST_F (MeterPaintingPixels, CanvasScalesWithTheWindowInEachDirection)
+{
+    processor.paused = true;
+
+    EXPECT_TRUE (coloursClose (render (1560, 1020).getPixelAt (1126, 51), MeterPalette::accentPale));
+    EXPECT_TRUE (coloursClose (render (1200, 600).getPixelAt (866, 30), MeterPalette::accentPale));
+}
+
+TEST_F (MeterPaintingPixels, DegenerateSizesAndNonFiniteInputPaintSafely)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    readings.integratedLufs = nan;
+    readings.momentaryLufs = infinity;
+    readings.shortTermLufs = nan;
+    readings.truePeakMaxDbtp = nan;
+    readings.rmsDbfs[0] = nan;
+    readings.measuredSeconds = std::numeric_limits<double>::infinity();
+    barLevelDb[0] = infinity;
+    fillHistory (nan, infinity);
+
+    const auto empty = render (0, 0, 8, 8);
+    EXPECT_EQ (empty.getPixelAt (4, 4).getAlpha(), 0) << "a window without area paints nothing";
+
+    EXPECT_EQ (render (1, 1).getPixelAt (0, 0).getAlpha(), 255);
+    EXPECT_TRUE (coloursClose (render (1200, 600).getPixelAt (1, 300), MeterPalette::background));
+}

@@ -1,0 +1,92 @@
+#include "editor/MeterPalette.h"
+#include "editor/MeterRules.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+constexpr float infinity = std::numeric_limits<float>::infinity();
+} // namespace
+
+TEST (MeterPanelRules, StatusWordColourAndFooterFollowTheFlags)
+{
+    struct Case
+    {
+        StatusFlags flags;
+        const char* word;
+        juce::Colour colour;
+        const char* footer;
+    };
+
+    const Case cases[] {
+        { { false, 0, 0, false }, "MONITORING", MeterPalette::accentLight, "Audio passes through unchanged" },
+        { { false, 0, 0, true }, "PAUSED", MeterPalette::accentPale, "Audio passes through unchanged" },
+        { { true, 5, 7, true }, "CHECK INPUT", MeterPalette::warning, "ANALYSIS ERROR" },
+        { { false, 5, 7, false }, "CHECK INPUT", MeterPalette::warning, "BUFFER FULL / RESET AND MEASURE" },
+        { { false, 0, 1, false }, "CHECK INPUT", MeterPalette::warning, "INVALID INPUT / CHECK SOURCE" },
+        { { false, 0, 1, true }, "CHECK INPUT", MeterPalette::warning, "INVALID INPUT / CHECK SOURCE" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.footer);
+        EXPECT_EQ (statusWord (c.flags), c.word);
+        EXPECT_EQ (statusColour (c.flags), c.colour);
+        EXPECT_EQ (footerText (c.flags), c.footer);
+        EXPECT_EQ (footerColour (isWarning (c.flags)),
+                   c.colour == MeterPalette::warning ? MeterPalette::warning : MeterPalette::textMuted);
+    }
+}
+
+TEST (MeterPanelRules, LoudnessRangeWaitsThreeSecondsAndIsProvisionalForAMinute)
+{
+    EXPECT_EQ (loudnessRangeText (7.0f, 0.0), "--");
+    EXPECT_EQ (loudnessRangeText (7.0f, 2.9), "--");
+    EXPECT_EQ (loudnessRangeText (7.0f, 3.0), "7.0");
+    EXPECT_EQ (loudnessRangeText (0.0f, 120.0), "0.0");
+
+    EXPECT_EQ (loudnessRangeUnit (0.0), "LU / provisional");
+    EXPECT_EQ (loudnessRangeUnit (59.9), "LU / provisional");
+    EXPECT_EQ (loudnessRangeUnit (60.0), "LU");
+}
+
+TEST (MeterPanelRules, TruePeakWarnsOnlyStrictlyAboveTheCeiling)
+{
+    EXPECT_EQ (truePeakColour (-1.0f, -1.0f), MeterPalette::text);
+    EXPECT_EQ (truePeakColour (-0.9f, -1.0f), MeterPalette::warning);
+    EXPECT_EQ (truePeakColour (-infinity, 0.0f), MeterPalette::text);
+    EXPECT_EQ (truePeakColour (0.1f, 0.0f), MeterPalette::warning);
+}
+
+TEST (MeterPanelRules, ClippingStartsAtFullScale)
+{
+    EXPECT_TRUE (isClipping (0.0f));
+    EXPECT_TRUE (isClipping (0.5f));
+    EXPECT_FALSE (isClipping (-0.1f));
+    EXPECT_FALSE (isClipping (-infinity));
+}
+
+TEST (MeterPanelRules, DistanceToTargetIsSignedOrDashes)
+{
+    struct Case { float target; float integrated; juce::String expected; };
+    const Case cases[] {
+        { -14.0f, -16.0f, "+2.0 LU" },
+        { -14.0f, -12.3f, "-1.7 LU" },
+        { -14.0f, -13.96f, "-0.0 LU" },
+        { -14.0f, -14.0f, "0.0 LU" },
+        { -23.0f, -infinity, "-- LU" },
+        { -23.0f, std::numeric_limits<float>::quiet_NaN(), "-- LU" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (targetDistanceText (c.target, c.integrated), c.expected) << c.target << " vs " << c.integrated;
+}
+
+TEST (MeterPanelRules, InputModeNamesTheChannelCount)
+{
+    EXPECT_EQ (inputModeText (1), "MONO INPUT");
+    EXPECT_EQ (inputModeText (2), "STEREO INPUT");
+    EXPECT_EQ (inputModeText (0), "STEREO INPUT");
+}
