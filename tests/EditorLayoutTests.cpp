@@ -245,8 +245,8 @@ TEST (EditorLayout, PaintScalesTheBackgroundToTheWindow)
         open.editor->paint (g);
     }
 
-    // Canvas points (500, 30), (500, 300) and (500, 650), one and a half times as far out.
+    // Canvas points (500, 30), (684, 300) (between the cards) and (500, 650), one and a half times as far out.
     EXPECT_EQ (window.getPixelAt (750, 45).getARGB(), 0xff0a111du);
-    EXPECT_EQ (window.getPixelAt (750, 450).getARGB(), 0xff070b12u);
+    EXPECT_EQ (window.getPixelAt (1026, 450).getARGB(), 0xff070b12u);
     EXPECT_EQ (window.getPixelAt (750, 975).getARGB(), 0xff0a111du);
 }

@@ -1,5 +1,6 @@
 #include "LoudnessEditor.h"
 
+#include "MeterPainter.h"
 #include "MeterPalette.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 
@@ -227,11 +228,7 @@ void LoudnessEditor::setUpSizeRules (int startWidth)
 
 void LoudnessEditor::paint (juce::Graphics& g)
 {
-    juce::Graphics::ScopedSaveState savedState (g);
-    g.addTransform (juce::AffineTransform::scale ((float) getWidth() / (float) designWidth,
-                                                  (float) getHeight() / (float) designHeight));
-    g.fillAll (MeterPalette::background);
-    g.drawImageAt (backgroundImage, 0, 0);
+    paintMeter (g, { processorRef, backgroundImage, readings, barLevelDb, graphWindowSeconds }, getWidth(), getHeight());
 }
 
 void LoudnessEditor::resized()
