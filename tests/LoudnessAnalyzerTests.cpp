@@ -98,6 +98,8 @@ struct BoundaryCase
     std::int64_t firstShortTermFrame;
 };
 
+void PrintTo (const BoundaryCase& c, std::ostream* os) { *os << c.rate << " Hz"; }
+
 class LoudnessAnalyzerBoundaries : public ::testing::TestWithParam<BoundaryCase> {};
 
 TEST_P (LoudnessAnalyzerBoundaries, MaximaFollowTheReferenceSampledOnBoundaries)
@@ -304,6 +306,8 @@ struct InvalidFormat
     int channels;
 };
 
+void PrintTo (const InvalidFormat& f, std::ostream* os) { *os << f.rate << " Hz, " << f.channels << " channels"; }
+
 class LoudnessAnalyzerInvalidFormat : public ::testing::TestWithParam<InvalidFormat> {};
 
 TEST_P (LoudnessAnalyzerInvalidFormat, PrepareFailsAndLeavesNoState)
@@ -364,6 +368,8 @@ struct LockedOperation
     const char* name;
     void (*call) (LoudnessAnalyzer&);
 };
+
+void PrintTo (const LockedOperation& o, std::ostream* os) { *os << o.name; }
 
 class LoudnessAnalyzerEngineLock : public ::testing::TestWithParam<LockedOperation> {};
 
