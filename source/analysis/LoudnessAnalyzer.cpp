@@ -213,14 +213,22 @@ bool LoudnessAnalyzer::readWindow (int pieces, int (*engineQuery) (ebur128_state
 
 void LoudnessAnalyzer::accumulateLevels (const float* frames, int count)
 {
-    for (int frame = 0; frame < count; ++frame)
+    // One channel at a time into local sums, which stay in registers: every
+    // sample passes here, and sums kept in the members would cost twice as much.
+    for (unsigned int c = 0; c < channels; ++c)
     {
-        for (unsigned int c = 0; c < channels; ++c)
+        double sum = 0.0;
+        double peak = maxAbs[c];
+
+        for (int frame = 0; frame < count; ++frame)
         {
             const double x = frames[(size_t) frame * channels + c];
-            sumSquares[c] += x * x;
-            maxAbs[c] = std::max (maxAbs[c], std::abs (x));
+            sum += x * x;
+            peak = std::max (peak, std::abs (x));
         }
+
+        sumSquares[c] += sum;
+        maxAbs[c] = peak;
     }
 }
 
