@@ -21,8 +21,9 @@ namespace
     constexpr Settings before { -20.0f, -3.0f, 10, 1200 };
     constexpr Settings defaults { -14.0f, -1.0f, 60, 1040 };
 
-    Settings with (Settings settings, float target)
+    Settings defaultsWithTarget (float target)
     {
+        auto settings = defaults;
         settings.target = target;
         return settings;
     }
@@ -69,6 +70,14 @@ namespace
         result.reserve (totalBytes + text.size());
         while (result.size() + text.size() <= totalBytes)
             result += text;
+        return result;
+    }
+
+    std::string distinctAttributes (size_t totalBytes)
+    {
+        std::string result;
+        for (int i = 0; result.size() < totalBytes; ++i)
+            result += " a" + std::to_string (i) + "=\"1\"";
         return result;
     }
 
@@ -153,7 +162,8 @@ TEST_F (StoredStateTest, SettingsAreWrittenAsTheFrameworkFormatsNumbers)
 
 TEST_F (StoredStateTest, WrittenStateRestoresTheSameSettings)
 {
-    for (const Settings& settings : { defaults, before, Settings { -16.3f, -0.3f, 30, 1559 }, Settings { -36.0f, -6.0f, 60, 936 } })
+    for (const Settings& settings : { defaults, Settings { -9.0f, -2.0f, 10, 1560 }, Settings { -16.3f, -0.3f, 30, 1559 },
+                                       Settings { -36.0f, -6.0f, 60, 936 } })
     {
         store (settings);
         const auto saved = written();
@@ -190,17 +200,17 @@ TEST_F (StoredStateTest, ReadingFollowsTheRulesForEveryEdgeCase)
         { "version 1", state (" version=\"1\" target=\"-23\""), applied },
         { "version 3", state (" version=\"3\" target=\"-23\" editorWidth=\"1500\""), before },
         { "empty version", state (" version=\"\" target=\"-23\" editorWidth=\"1500\""), before },
-        { "target -40", state (" target=\"-40\""), with (defaults, -36.0f) },
-        { "target 0", state (" target=\"0\""), with (defaults, -5.0f) },
-        { "target with spaces", state (" target=\" -23 \""), with (defaults, -23.0f) },
-        { "target with exponent", state (" target=\"-2.35e1\""), with (defaults, -23.5f) },
-        { "target with a unit", state (" target=\"-23 LUFS\""), with (defaults, before.target) },
-        { "target not a number", state (" target=\"abc\""), with (defaults, before.target) },
-        { "target empty", state (" target=\"\""), with (defaults, before.target) },
-        { "target infinite", state (" target=\"inf\""), with (defaults, before.target) },
-        { "target beyond double range", state (" target=\"-1e400\""), with (defaults, before.target) },
-        { "target in hexadecimal", state (" target=\"-0x17\""), with (defaults, before.target) },
-        { "target with a comma", state (" target=\"-23,5\""), with (defaults, before.target) },
+        { "target -40", state (" target=\"-40\""), defaultsWithTarget (-36.0f) },
+        { "target 0", state (" target=\"0\""), defaultsWithTarget (-5.0f) },
+        { "target with spaces", state (" target=\" -23 \""), defaultsWithTarget (-23.0f) },
+        { "target with exponent", state (" target=\"-2.35e1\""), defaultsWithTarget (-23.5f) },
+        { "target with a unit", state (" target=\"-23 LUFS\""), defaultsWithTarget (before.target) },
+        { "target not a number", state (" target=\"abc\""), defaultsWithTarget (before.target) },
+        { "target empty", state (" target=\"\""), defaultsWithTarget (before.target) },
+        { "target infinite", state (" target=\"inf\""), defaultsWithTarget (before.target) },
+        { "target beyond double range", state (" target=\"-1e400\""), defaultsWithTarget (before.target) },
+        { "target in hexadecimal", state (" target=\"-0x17\""), defaultsWithTarget (before.target) },
+        { "target with a comma", state (" target=\"-23,5\""), defaultsWithTarget (before.target) },
         { "no target", state (" version=\"2\""), defaults },
         { "peakLimit 0.5", state (" peakLimit=\"0.5\""), { -14.0f, 0.0f, 60, 1040 } },
         { "peakLimit -9", state (" peakLimit=\"-9\""), { -14.0f, -6.0f, 60, 1040 } },
@@ -220,6 +230,9 @@ TEST_F (StoredStateTest, ReadingFollowsTheRulesForEveryEdgeCase)
           envelope (declaration + "<ZEVOLoudness note=\"a &amp; b\" target=\"-23\"><child target=\"-9\"/>text</ZEVOLoudness>"),
           applied },
         { "text after the root element", envelope (validText + " trailing"), applied },
+        { "no declaration", envelope ("<ZEVOLoudness target=\"-23\"/>"), applied },
+        { "comment before the root element", envelope (declaration + "<!-- saved --><ZEVOLoudness target=\"-23\"/>"), applied },
+        { "multi-byte characters", envelope (element (" note=\"\xe2\x82\xac \xf0\x9f\x8e\xa7\" target=\"-23\"")), applied },
     });
 }
 
@@ -238,17 +251,21 @@ TEST_F (StoredStateTest, HostileStatesAreHandledWithoutCrashOrStall)
           before },
         { "attribute value of nearly 1 MiB of entities",
           state (" target=\"-23\" note=\"" + repeated ("&amp;", nearlyOneMiB) + "\""), before },
+        { "processing instruction followed by text inside the element",
+          envelope (open + "<?pi?>text" + close), before },
         { "hexadecimal character reference cut off by the end",
           envelope (declaration + "<ZEVOLoudness target=\"-23\" note=\"&#x"), before },
         { "thousands of repeated attributes",
           state (" target=\"-23\" graphWindow=\"30\"" + repeated (" target=\"-9\" graphWindow=\"10\"", nearlyOneMiB)),
           { -23.0f, -1.0f, 30, 1040 } },
         { "thousands of distinct attributes",
-          state (" target=\"-23\"" + [] { std::string s; for (int i = 0; s.size() < nearlyOneMiB; ++i) s += " a" + std::to_string (i) + "=\"1\""; return s; }()),
-          applied },
+          state (" target=\"-23\"" + distinctAttributes (nearlyOneMiB)), applied },
         { "target of nearly 1 MiB of digits", state (" target=\"-" + repeated ("0", nearlyOneMiB) + "23\""), applied },
-        { "target too large for a double", state (" target=\"-" + repeated ("9", nearlyOneMiB) + "\""), with (defaults, before.target) },
+        { "target too large for a double", state (" target=\"-" + repeated ("9", nearlyOneMiB) + "\""), defaultsWithTarget (before.target) },
         { "ignored attribute of nearly 1 MiB", state (" target=\"-23\" note=\"" + repeated ("x", nearlyOneMiB) + "\""), applied },
-        { "state ending in the first byte of a multi-byte character", unterminated (element (" target=\"-23\"") + "\xf0"), applied },
+        { "state ending in the first byte of a multi-byte character", unterminated (element (" target=\"-23\"") + "\xc3"), before },
+        { "attribute value ending in a truncated character", envelope (declaration + "<ZEVOLoudness target=\"-23\" note=\"\xc3"), before },
+        { "truncated character after the root element", envelope (element (" target=\"-23\"") + " \xe2\x82"), before },
+        { "text with a byte that starts no character", envelope (element (" target=\"-23\" note=\"\xf8\"")), before },
     });
 }

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace
 {
@@ -90,11 +89,15 @@ std::unique_ptr<juce::XmlElement> StoredState::parseEnvelope (const void* data, 
     if (declaredLength <= 0)
         return {};
 
-    // The UTF-8 decoder looks one byte beyond a truncated sequence at the end,
-    // so decode a terminated copy rather than the host's buffer.
+    // The parser steps over a malformed sequence by the length its first byte
+    // announces, past the end of the text when it comes last.
+    const auto* utf8 = bytes + envelopeHeaderBytes;
     const auto textLength = juce::jmin (sizeInBytes - envelopeHeaderBytes, declaredLength);
-    const std::string terminatedText (bytes + envelopeHeaderBytes, (size_t) textLength);
-    const auto text = juce::String::fromUTF8 (terminatedText.c_str(), textLength);
+
+    if (! juce::CharPointer_UTF8::isValidString (utf8, textLength))
+        return {};
+
+    const auto text = juce::String::fromUTF8 (utf8, textLength);
 
     if (! isSafeToParse (text))
         return {};
@@ -108,9 +111,20 @@ bool StoredState::isSafeToParse (const juce::String& xmlText)
 
     return countOf (text, '<') <= maxMarkupOpenings
            && countOf (text, '&') <= maxEntityReferences
+           && hasNoInstructionButDeclaration (text)
            && std::strstr (text, "<!DOCTYPE") == nullptr
            && std::strstr (text, "&#x") == nullptr
            && std::strstr (text, "&#X") == nullptr;
+}
+
+bool StoredState::hasNoInstructionButDeclaration (const char* text)
+{
+    const char* instruction = std::strstr (text, "<?");
+
+    if (instruction == nullptr)
+        return true;
+
+    return instruction == std::strchr (text, '<') && std::strstr (instruction + 2, "<?") == nullptr;
 }
 
 std::optional<double> StoredState::parseDecimal (const juce::String& text)

@@ -44,14 +44,17 @@ public:
 
 private:
     /** The XML text inside the envelope, parsed; nullptr when the data is not
-        a usable document. */
+        a usable document, including text that is not valid UTF-8. */
     static std::unique_ptr<juce::XmlElement> parseEnvelope (const void* data, int sizeInBytes);
 
     /** False for text that the framework's XML parser cannot be trusted with:
-        too much markup or too many entities, a DTD (its entities can expand
-        into themselves without end) or a hexadecimal character reference
-        (one cut off by the end of the text makes the parser read past it). */
+        too much markup or too many entities, a processing instruction other
+        than the leading declaration (one inside an element followed by text
+        makes the parser loop for ever), a DTD (its entities can expand into
+        themselves without end) or a hexadecimal character reference (one cut
+        off by the end of the text makes the parser read past it). */
     static bool isSafeToParse (const juce::String& xmlText);
+    static bool hasNoInstructionButDeclaration (const char* text);
 
     /** A whole, finite decimal number in C-locale syntax, or nothing. */
     static std::optional<double> parseDecimal (const juce::String& text);
