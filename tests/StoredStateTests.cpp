@@ -1,4 +1,3 @@
-#include "processor/StoredState.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +233,10 @@ TEST_F (StoredStateTest, ReadingFollowsTheRulesForEveryEdgeCase)
         { "comment before the root element", envelope (declaration + "<!-- saved --><ZEVOLoudness target=\"-23\"/>"), applied },
         { "multi-byte characters", envelope (element (" note=\"\xe2\x82\xac \xf0\x9f\x8e\xa7\" target=\"-23\"")), applied },
     });
+
+    store (before);
+    processor.setStateInformation (nullptr, 143);
+    expectSettings (before);
 }
 
 TEST_F (StoredStateTest, HostileStatesAreHandledWithoutCrashOrStall)

@@ -111,20 +111,20 @@ bool StoredState::isSafeToParse (const juce::String& xmlText)
 
     return countOf (text, '<') <= maxMarkupOpenings
            && countOf (text, '&') <= maxEntityReferences
-           && hasNoInstructionButDeclaration (text)
+           && ! hasInstructionAfterStart (text)
            && std::strstr (text, "<!DOCTYPE") == nullptr
            && std::strstr (text, "&#x") == nullptr
            && std::strstr (text, "&#X") == nullptr;
 }
 
-bool StoredState::hasNoInstructionButDeclaration (const char* text)
+bool StoredState::hasInstructionAfterStart (const char* text)
 {
     const char* instruction = std::strstr (text, "<?");
 
     if (instruction == nullptr)
-        return true;
+        return false;
 
-    return instruction == std::strchr (text, '<') && std::strstr (instruction + 2, "<?") == nullptr;
+    return instruction != std::strchr (text, '<') || std::strstr (instruction + 2, "<?") != nullptr;
 }
 
 std::optional<double> StoredState::parseDecimal (const juce::String& text)

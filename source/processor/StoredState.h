@@ -54,7 +54,9 @@ private:
         themselves without end) or a hexadecimal character reference (one cut
         off by the end of the text makes the parser read past it). */
     static bool isSafeToParse (const juce::String& xmlText);
-    static bool hasNoInstructionButDeclaration (const char* text);
+
+    /** True when "<?" appears anywhere but as the first markup of the text. */
+    static bool hasInstructionAfterStart (const char* text);
 
     /** A whole, finite decimal number in C-locale syntax, or nothing. */
     static std::optional<double> parseDecimal (const juce::String& text);
