@@ -197,6 +197,7 @@ TEST_F (StoredStateTest, ReadingFollowsTheRulesForEveryEdgeCase)
         { "other root tag", envelope (element (" target=\"-23\"", "ZEVOLoudnessX")), before },
         { "no version", state (" target=\"-23\""), applied },
         { "version 1", state (" version=\"1\" target=\"-23\""), applied },
+        { "version 2", state (" version=\"2\" target=\"-23\""), applied },
         { "version 3", state (" version=\"3\" target=\"-23\" editorWidth=\"1500\""), before },
         { "empty version", state (" version=\"\" target=\"-23\" editorWidth=\"1500\""), before },
         { "target -40", state (" target=\"-40\""), defaultsWithTarget (-36.0f) },
