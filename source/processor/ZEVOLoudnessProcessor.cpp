@@ -1,5 +1,7 @@
 #include "ZEVOLoudnessProcessor.h"
 
+#include "StoredState.h"
+
 #include "editor/LoudnessEditor.h"
 
 #include <algorithm>
@@ -262,8 +264,8 @@ void ZEVOLoudnessProcessor::setCurrentProgram (int) {}
 const juce::String ZEVOLoudnessProcessor::getProgramName (int) { return "Default"; }
 void ZEVOLoudnessProcessor::changeProgramName (int, const juce::String&) {}
 
-void ZEVOLoudnessProcessor::getStateInformation (juce::MemoryBlock&) {}
-void ZEVOLoudnessProcessor::setStateInformation (const void*, int) {}
+void ZEVOLoudnessProcessor::getStateInformation (juce::MemoryBlock& destData) { StoredState::write (*this, destData); }
+void ZEVOLoudnessProcessor::setStateInformation (const void* data, int sizeInBytes) { StoredState::apply (*this, data, sizeInBytes); }
 
 bool ZEVOLoudnessProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

@@ -1,0 +1,159 @@
+#include "StoredState.h"
+
+#include "ZEVOLoudnessProcessor.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+    constexpr auto rootTag = "ZEVOLoudness";
+    constexpr auto versionAttribute = "version";
+    constexpr auto targetAttribute = "target";
+    constexpr auto peakLimitAttribute = "peakLimit";
+    constexpr auto graphWindowAttribute = "graphWindow";
+    constexpr auto editorWidthAttribute = "editorWidth";
+
+    constexpr std::uint32_t envelopeMagic = 0x21324356;
+    constexpr int envelopeHeaderBytes = 8;
+
+    locale_t cNumericLocale()
+    {
+        static const locale_t locale = newlocale (LC_ALL_MASK, "C", nullptr);
+        return locale;
+    }
+
+    int countOf (const char* text, char wanted)
+    {
+        int count = 0;
+
+        for (; *text != 0; ++text)
+            if (*text == wanted)
+                ++count;
+
+        return count;
+    }
+}
+
+//==============================================================================
+void StoredState::write (const ZEVOLoudnessProcessor& processor, juce::MemoryBlock& destData)
+{
+    juce::XmlElement xml (rootTag);
+    xml.setAttribute (versionAttribute, formatVersion);
+    xml.setAttribute (targetAttribute, (double) processor.target.load());
+    xml.setAttribute (peakLimitAttribute, (double) processor.peakLimit.load());
+    xml.setAttribute (graphWindowAttribute, processor.graphWindow.load());
+    xml.setAttribute (editorWidthAttribute, processor.editorWidth.load());
+
+    juce::AudioProcessor::copyXmlToBinary (xml, destData);
+}
+
+void StoredState::apply (ZEVOLoudnessProcessor& processor, const void* data, int sizeInBytes)
+{
+    const auto xml = parseEnvelope (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (rootTag))
+        return;
+
+    const int version = xml->getIntAttribute (versionAttribute, 1);
+
+    if (version != 1 && version != 2)
+        return;
+
+    if (const auto target = readReal (*xml, targetAttribute, defaultTarget))
+        processor.target = (float) juce::jlimit (minTarget, maxTarget, *target);
+
+    if (const auto peakLimit = readReal (*xml, peakLimitAttribute, defaultPeakLimit))
+        processor.peakLimit = (float) juce::jlimit (minPeakLimit, maxPeakLimit, *peakLimit);
+
+    processor.graphWindow = readGraphWindow (*xml);
+    processor.editorWidth = juce::jlimit (minEditorWidth, maxEditorWidth,
+                                          xml->getIntAttribute (editorWidthAttribute, defaultEditorWidth));
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> StoredState::parseEnvelope (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= envelopeHeaderBytes || sizeInBytes > maxStateBytes)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != envelopeMagic)
+        return {};
+
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (declaredLength <= 0)
+        return {};
+
+    // The parser steps over a malformed sequence by the length its first byte
+    // announces, past the end of the text when it comes last.
+    const auto* utf8 = bytes + envelopeHeaderBytes;
+    const auto textLength = juce::jmin (sizeInBytes - envelopeHeaderBytes, declaredLength);
+
+    if (! juce::CharPointer_UTF8::isValidString (utf8, textLength))
+        return {};
+
+    const auto text = juce::String::fromUTF8 (utf8, textLength);
+
+    if (! isSafeToParse (text))
+        return {};
+
+    return juce::parseXML (text);
+}
+
+bool StoredState::isSafeToParse (const juce::String& xmlText)
+{
+    const char* text = xmlText.toRawUTF8();
+
+    return countOf (text, '<') <= maxMarkupOpenings
+           && countOf (text, '&') <= maxEntityReferences
+           && ! hasInstructionAfterStart (text)
+           && std::strstr (text, "<!DOCTYPE") == nullptr
+           && std::strstr (text, "&#x") == nullptr
+           && std::strstr (text, "&#X") == nullptr;
+}
+
+bool StoredState::hasInstructionAfterStart (const char* text)
+{
+    const char* instruction = std::strstr (text, "<?");
+
+    if (instruction == nullptr)
+        return false;
+
+    return instruction != std::strchr (text, '<') || std::strstr (instruction + 2, "<?") != nullptr;
+}
+
+std::optional<double> StoredState::parseDecimal (const juce::String& text)
+{
+    // Only these characters keep strtod to plain decimal numbers (no hex, inf or nan).
+    if (text.isEmpty() || ! text.containsOnly ("+-.0123456789eE"))
+        return {};
+
+    const char* start = text.toRawUTF8();
+    char* end = nullptr;
+    const double value = strtod_l (start, &end, cNumericLocale());
+
+    if (end != start + std::strlen (start) || ! std::isfinite (value))
+        return {};
+
+    return value;
+}
+
+//==============================================================================
+std::optional<double> StoredState::readReal (const juce::XmlElement& xml, const char* name, double defaultValue)
+{
+    if (! xml.hasAttribute (name))
+        return defaultValue;
+
+    return parseDecimal (xml.getStringAttribute (name).trim());
+}
+
+int StoredState::readGraphWindow (const juce::XmlElement& xml)
+{
+    const int seconds = xml.getIntAttribute (graphWindowAttribute, defaultGraphWindow);
+    return seconds == 10 || seconds == 30 || seconds == 60 ? seconds : defaultGraphWindow;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <optional>
+
+class ZEVOLoudnessProcessor;
+
+/** The four user settings as the host stores them with its project: a single
+    ZEVOLoudness element in the framework's binary XML envelope.
+
+    Reading never fails loudly: whatever cannot be used is ignored, and values
+    outside their ranges are clamped. Each setting is loaded and stored by
+    itself, so no lock is needed and the running measurement is untouched. */
+class StoredState
+{
+public:
+    static constexpr int formatVersion = 2;
+    static constexpr int maxStateBytes = 0x100000;
+
+    static constexpr double defaultTarget = -14.0;
+    static constexpr double minTarget = -36.0;
+    static constexpr double maxTarget = -5.0;
+    static constexpr double defaultPeakLimit = -1.0;
+    static constexpr double minPeakLimit = -6.0;
+    static constexpr double maxPeakLimit = 0.0;
+    static constexpr int defaultGraphWindow = 60;
+    static constexpr int defaultEditorWidth = 1040;
+    static constexpr int minEditorWidth = 936;
+    static constexpr int maxEditorWidth = 1560;
+
+    /** A real state has two '<' and no '&'. Documents with more of either are
+        refused before parsing, which bounds the depth of the framework's
+        recursive parser and the cost of its entity handling. */
+    static constexpr int maxMarkupOpenings = 64;
+    static constexpr int maxEntityReferences = 64;
+
+    /** Replaces the contents of destData with the current settings. */
+    static void write (const ZEVOLoudnessProcessor& processor, juce::MemoryBlock& destData);
+
+    /** Applies the settings held by a stored state, as far as they are usable. */
+    static void apply (ZEVOLoudnessProcessor& processor, const void* data, int sizeInBytes);
+
+private:
+    /** The XML text inside the envelope, parsed; nullptr when the data is not
+        a usable document, including text that is not valid UTF-8. */
+    static std::unique_ptr<juce::XmlElement> parseEnvelope (const void* data, int sizeInBytes);
+
+    /** False for text that the framework's XML parser cannot be trusted with:
+        too much markup or too many entities, a processing instruction other
+        than the leading declaration (one inside an element followed by text
+        makes the parser loop for ever), a DTD (its entities can expand into
+        themselves without end) or a hexadecimal character reference (one cut
+        off by the end of the text makes the parser read past it). */
+    static bool isSafeToParse (const juce::String& xmlText);
+
+    /** True when "<?" appears anywhere but as the first markup of the text. */
+    static bool hasInstructionAfterStart (const char* text);
+
+    /** A whole, finite decimal number in C-locale syntax, or nothing. */
+    static std::optional<double> parseDecimal (const juce::String& text);
+
+    static std::optional<double> readReal (const juce::XmlElement& xml, const char* name, double defaultValue);
+    static int readGraphWindow (const juce::XmlElement& xml);
+};
