@@ -61,6 +61,20 @@ TEST (HostedEditor, OpensAtTheDefaultWidthWithTheFixedAspect)
     EXPECT_EQ (open.editor->getLocalBounds(), juce::Rectangle<int> (1040, 680));
 }
 
+TEST (HostedEditor, OpensAtTheStoredWidth)
+{
+    auto plugin = PluginBundle::instantiate();
+    ASSERT_NE (plugin, nullptr);
+    auto settings = PluginBundle::settingsOf (*plugin);
+    ASSERT_NE (settings, nullptr);
+    settings->setAttribute ("editorWidth", 1200);
+    PluginBundle::restoreSettings (*plugin, *settings);
+
+    OpenEditor open (*plugin);
+    ASSERT_NE (open.editor, nullptr);
+    EXPECT_EQ (open.editor->getLocalBounds(), juce::Rectangle<int> (1200, 785));
+}
+
 TEST (HostedEditor, ViewTakesOnlySizesWithinTheLimitsAndAspect)
 {
     auto plugin = PluginBundle::instantiate();
@@ -83,6 +97,8 @@ TEST (HostedEditor, ViewTakesOnlySizesWithinTheLimitsAndAspect)
         const auto taken = open.resizeTo (c.requestedWidth, c.requestedHeight);
         EXPECT_NEAR (taken.getWidth(), c.width, 1);
         EXPECT_NEAR (taken.getHeight(), c.height, 1);
+        EXPECT_EQ (PluginBundle::settingsOf (*plugin)->getIntAttribute ("editorWidth"), taken.getWidth())
+            << "the width the user chose is saved with the project";
     }
 }
 
