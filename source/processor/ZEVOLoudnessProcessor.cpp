@@ -180,22 +180,18 @@ bool ZEVOLoudnessProcessor::offlineWaitStep (OfflineWait& wait)
 //==============================================================================
 void ZEVOLoudnessProcessor::run()
 {
-    // Drains the ring and answers flush requests; measuring comes with the analyzer.
+    AnalysisPass pass;
+    startMeasurement (pass);
+
     for (;;)
     {
-        if (ring.prepareToRead() >= 0)
-        {
-            ring.finishedRead();
-            announceProgress();
-            continue;
-        }
+        if (resetToken != pass.currentToken)
+            restartMeasurement (pass);
 
-        const std::uint64_t request = flushRequests;
-        if (request > flushesDone)
-        {
-            flushesDone = request;
-            announceProgress();
-        }
+        if (analyseNextBlock (pass))
+            continue;
+
+        answerFlushOrPause (pass);
 
         if (threadShouldExit())
             break;
@@ -203,7 +199,133 @@ void ZEVOLoudnessProcessor::run()
         analysisWakeEvent.wait (3.0);
     }
 
+    publishFinalReading (pass);
+}
+
+std::uint64_t ZEVOLoudnessProcessor::stepEndFrame (std::uint64_t stepIndex) const
+{
+    return (std::uint64_t) std::llround ((double) stepIndex * sampleRate / 10.0);
+}
+
+void ZEVOLoudnessProcessor::startMeasurement (AnalysisPass& pass)
+{
+    analysisFailed = ! pass.analyzer.prepare (sampleRate, numChannels);
+    pass.stepIndex = 1;
+    pass.stepTarget = stepEndFrame (1);
+    pass.dirty = false;
+}
+
+void ZEVOLoudnessProcessor::restartMeasurement (AnalysisPass& pass)
+{
+    pass.currentToken = resetToken;
+    startMeasurement (pass);
+
+    framesAnalysed = 0;
+    droppedFrames = 0;
+    invalidSamples = 0;
+    setSnapshot (MeterSnapshot::cleared());
+    clearHistory();
     announceProgress();
+}
+
+bool ZEVOLoudnessProcessor::analyseNextBlock (AnalysisPass& pass)
+{
+    const int index = ring.prepareToRead();
+    if (index < 0)
+        return false;
+
+    const auto& block = ring[index];
+    if (block.resetToken == pass.currentToken && ! analysisFailed)
+        measureBlock (pass, block);
+
+    ring.finishedRead();
+    announceProgress();
+    return true;
+}
+
+void ZEVOLoudnessProcessor::measureBlock (AnalysisPass& pass, const AudioBlock& block)
+{
+    const int frames = block.numFrames;
+    invalidSamples += (std::uint64_t) copyReplacingNonFinite (block, pass.work);
+
+    for (int pos = 0; pos < frames && resetToken == pass.currentToken && ! analysisFailed;)
+    {
+        // No piece crosses a 100 ms step, so every step is measured exactly at its frame.
+        const auto framesToStep = pass.stepTarget - framesAnalysed;
+        const int piece = (int) std::min ((std::uint64_t) (frames - pos), framesToStep);
+
+        if (! pass.analyzer.addFrames (pass.work + pos * numChannels, piece))
+        {
+            analysisFailed = true;
+            return;
+        }
+
+        pos += piece;
+        const std::uint64_t total = framesAnalysed += (std::uint64_t) piece;
+        pass.dirty = true;
+
+        if (total == pass.stepTarget)
+            completeStep (pass);
+    }
+}
+
+int ZEVOLoudnessProcessor::copyReplacingNonFinite (const AudioBlock& block, float* work) const
+{
+    const int numSamples = block.numFrames * numChannels;
+    int replaced = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float sample = block.samples[i];
+        const bool finite = std::isfinite (sample);
+        work[i] = finite ? sample : 0.0f;
+        replaced += finite ? 0 : 1;
+    }
+
+    return replaced;
+}
+
+void ZEVOLoudnessProcessor::completeStep (AnalysisPass& pass)
+{
+    MeterSnapshot record;
+    pass.analyzer.measure (record, true);
+    setSnapshot (record);
+    pass.dirty = false;
+    appendHistoryPoint (record.momentaryLufs, record.shortTermLufs);
+
+    ++pass.stepIndex;
+    pass.stepTarget = stepEndFrame (pass.stepIndex);
+}
+
+void ZEVOLoudnessProcessor::answerFlushOrPause (AnalysisPass& pass)
+{
+    const std::uint64_t request = flushRequests;
+    if (request <= flushesDone && ! (paused && pass.dirty))
+        return;
+
+    if (framesAnalysed != 0 && ! analysisFailed)
+    {
+        MeterSnapshot provisional;
+        pass.analyzer.measure (provisional, false);
+        setSnapshot (provisional);
+    }
+
+    pass.dirty = false;
+    flushesDone = request;
+    announceProgress();
+}
+
+void ZEVOLoudnessProcessor::publishFinalReading (AnalysisPass& pass)
+{
+    if (framesAnalysed != 0 && ! analysisFailed)
+    {
+        MeterSnapshot record;
+        pass.analyzer.measure (record, true);
+        setSnapshot (record);
+    }
+
+    announceProgress();
+    pass.analyzer.release();
 }
 
 void ZEVOLoudnessProcessor::announceProgress()
