@@ -1,11 +1,12 @@
 #pragma once
 
+#include "LoudnessRangeHistogram.h"
 #include "processor/MeterSnapshot.h"
+
+#include <ebur128.h>
 
 #include <cstdint>
 #include <mutex>
-
-struct ebur128_state;
 
 /** Serialises every call into libebur128 across all plug-in instances of the
     process: the library's initialisation rewrites tables its states share. */
@@ -35,6 +36,16 @@ public:
     void release();
 
 private:
+    std::uint64_t boundaryFrame (std::uint64_t index) const;
+    std::uint64_t thresholdFrame (double seconds) const;
+    bool feedEngine (const float* frames, int count);
+    void sampleMaximaAtBoundary();
+    void accumulateLevels (const float* frames, int count);
+    void readLoudness (MeterSnapshot& r) const;
+    void readPeaksAndLevels (MeterSnapshot& r) const;
+    void clearInterval();
+    void destroyEngineState();
+
     ebur128_state* engineState = nullptr;
     unsigned int channels = 2;
     double sampleRate = 48000.0;
@@ -44,5 +55,6 @@ private:
     MeterSnapshot committed;
     double sumSquares[2] {};
     double maxAbs[2] {};
-    int intervalFrames = 0;
+    std::uint64_t intervalFrames = 0;
+    LoudnessRangeHistogram rangeHistogram;
 };

@@ -1,0 +1,233 @@
+#include "LoudnessAnalyzer.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::mutex engineMutex;
+
+namespace
+{
+    constexpr int engineMode = EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA
+                             | EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM;
+
+    constexpr double minRate = 8000.0;
+    constexpr double maxRate = 384000.0;
+    constexpr double momentarySeconds = 0.4;
+    constexpr double shortTermSeconds = 3.0;
+    constexpr std::uint64_t boundariesPerStep = 10; // 10 ms boundaries in a 100 ms step
+
+    float finiteOrNegInf (double value)
+    {
+        return std::isfinite (value) ? (float) value : MeterSnapshot::negativeInfinity;
+    }
+
+    float decibelsOf (double linear)
+    {
+        return linear > 0.0 ? finiteOrNegInf (20.0 * std::log10 (linear)) : MeterSnapshot::negativeInfinity;
+    }
+
+    double energyOfLoudness (double lufs)
+    {
+        return std::pow (10.0, (lufs + 0.691) / 10.0);
+    }
+}
+
+LoudnessAnalyzer::~LoudnessAnalyzer()
+{
+    release();
+}
+
+bool LoudnessAnalyzer::prepare (double rate, int channelCount)
+{
+    const std::lock_guard<std::mutex> lock (engineMutex);
+
+    destroyEngineState();
+    committed = MeterSnapshot::cleared();
+    channels = (unsigned int) std::max (channelCount, 0);
+    sampleRate = rate;
+    framesTotal = 0;
+    clearInterval();
+    rangeHistogram.clear();
+
+    if (! std::isfinite (rate) || rate < minRate || rate > maxRate || (channelCount != 1 && channelCount != 2))
+        return false;
+
+    boundaryIndex = 1;
+    nextBoundaryFrame = boundaryFrame (boundaryIndex);
+    engineState = ebur128_init (channels, (unsigned long) std::lround (rate), engineMode);
+    return engineState != nullptr;
+}
+
+bool LoudnessAnalyzer::addFrames (const float* frames, int count)
+{
+    const std::lock_guard<std::mutex> lock (engineMutex);
+
+    if (engineState == nullptr || count < 0 || (frames == nullptr && count > 0))
+        return false;
+
+    if (! feedEngine (frames, count))
+        return false;
+
+    accumulateLevels (frames, count);
+    intervalFrames += (std::uint64_t) count;
+    return true;
+}
+
+void LoudnessAnalyzer::measure (MeterSnapshot& out, bool commit)
+{
+    const std::lock_guard<std::mutex> lock (engineMutex);
+
+    if (engineState == nullptr)
+    {
+        out = MeterSnapshot::cleared();
+        return;
+    }
+
+    MeterSnapshot r = committed;
+    r.measuredSeconds = (double) framesTotal / sampleRate;
+    r.valid = true;
+    readLoudness (r);
+
+    if (commit)
+    {
+        r.maxMomentaryLufs = std::max (r.momentaryLufs, r.maxMomentaryLufs);
+        r.maxShortTermLufs = std::max (r.shortTermLufs, r.maxShortTermLufs);
+    }
+
+    readPeaksAndLevels (r);
+
+    if (commit)
+    {
+        committed = r;
+        clearInterval();
+    }
+
+    out = r;
+}
+
+void LoudnessAnalyzer::release()
+{
+    const std::lock_guard<std::mutex> lock (engineMutex);
+    destroyEngineState();
+}
+
+std::uint64_t LoudnessAnalyzer::boundaryFrame (std::uint64_t index) const
+{
+    return (std::uint64_t) std::llround ((double) index * sampleRate / 100.0);
+}
+
+std::uint64_t LoudnessAnalyzer::thresholdFrame (double seconds) const
+{
+    return (std::uint64_t) std::llround (seconds * sampleRate);
+}
+
+bool LoudnessAnalyzer::feedEngine (const float* frames, int count)
+{
+    // Pieces never cross a 10 ms boundary, so the maxima are sampled exactly on them.
+    std::uint64_t done = 0;
+
+    while (done < (std::uint64_t) count)
+    {
+        const auto piece = std::min ((std::uint64_t) count - done, nextBoundaryFrame - framesTotal);
+
+        if (ebur128_add_frames_float (engineState, frames + done * channels, (size_t) piece) != EBUR128_SUCCESS)
+            return false;
+
+        framesTotal += piece;
+        done += piece;
+
+        if (framesTotal == nextBoundaryFrame)
+        {
+            sampleMaximaAtBoundary();
+            nextBoundaryFrame = boundaryFrame (++boundaryIndex);
+        }
+    }
+
+    return true;
+}
+
+void LoudnessAnalyzer::sampleMaximaAtBoundary()
+{
+    double loudness = 0.0;
+
+    if (framesTotal >= thresholdFrame (momentarySeconds)
+        && ebur128_loudness_momentary (engineState, &loudness) == EBUR128_SUCCESS)
+        committed.maxMomentaryLufs = std::max (committed.maxMomentaryLufs, finiteOrNegInf (loudness));
+
+    if (boundaryIndex % boundariesPerStep == 0
+        && framesTotal >= thresholdFrame (shortTermSeconds)
+        && ebur128_loudness_shortterm (engineState, &loudness) == EBUR128_SUCCESS)
+    {
+        committed.maxShortTermLufs = std::max (committed.maxShortTermLufs, finiteOrNegInf (loudness));
+
+        // The engine takes a block for its own loudness range only once a second;
+        // the meter's range takes the short-term energy at every 100 ms step.
+        rangeHistogram.addShortTermEnergy (energyOfLoudness (loudness));
+    }
+}
+
+void LoudnessAnalyzer::accumulateLevels (const float* frames, int count)
+{
+    for (int frame = 0; frame < count; ++frame)
+    {
+        for (unsigned int c = 0; c < channels; ++c)
+        {
+            const double x = frames[(size_t) frame * channels + c];
+            sumSquares[c] += x * x;
+            maxAbs[c] = std::max (maxAbs[c], std::abs (x));
+        }
+    }
+}
+
+void LoudnessAnalyzer::readLoudness (MeterSnapshot& r) const
+{
+    double loudness = 0.0;
+
+    if (r.measuredSeconds >= momentarySeconds && ebur128_loudness_momentary (engineState, &loudness) == EBUR128_SUCCESS)
+        r.momentaryLufs = finiteOrNegInf (loudness);
+
+    if (r.measuredSeconds >= shortTermSeconds && ebur128_loudness_shortterm (engineState, &loudness) == EBUR128_SUCCESS)
+        r.shortTermLufs = finiteOrNegInf (loudness);
+
+    if (ebur128_loudness_global (engineState, &loudness) == EBUR128_SUCCESS)
+        r.integratedLufs = finiteOrNegInf (loudness);
+
+    const double range = rangeHistogram.loudnessRange();
+    r.loudnessRangeLu = std::isfinite (range) ? (float) range : 0.0f;
+}
+
+void LoudnessAnalyzer::readPeaksAndLevels (MeterSnapshot& r) const
+{
+    for (unsigned int c = 0; c < channels; ++c)
+    {
+        double truePeak = 0.0;
+
+        if (ebur128_true_peak (engineState, c, &truePeak) == EBUR128_SUCCESS)
+            r.truePeakMaxDbtp = std::max (r.truePeakMaxDbtp, decibelsOf (truePeak));
+
+        if (intervalFrames > 0)
+        {
+            r.samplePeakDbfs[c] = decibelsOf (maxAbs[c]);
+            r.rmsDbfs[c] = decibelsOf (std::sqrt (sumSquares[c] / (double) intervalFrames));
+        }
+    }
+
+    if (channels == 1)
+    {
+        r.samplePeakDbfs[1] = MeterSnapshot::negativeInfinity;
+        r.rmsDbfs[1] = MeterSnapshot::negativeInfinity;
+    }
+}
+
+void LoudnessAnalyzer::clearInterval()
+{
+    intervalFrames = 0;
+    std::fill (std::begin (sumSquares), std::end (sumSquares), 0.0);
+    std::fill (std::begin (maxAbs), std::end (maxAbs), 0.0);
+}
+
+void LoudnessAnalyzer::destroyEngineState()
+{
+    if (engineState != nullptr)
+        ebur128_destroy (&engineState);
+}

@@ -1,0 +1,133 @@
+#include "LoudnessTestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace loudness_test;
+
+namespace
+{
+    double energyOf (double lufs) { return std::pow (10.0, (lufs + 0.691) / 10.0); }
+
+    /** The loudness range of a set of short-term loudness values, worked out
+        plainly: each value rounded down to its 0.1 LU bin and replaced by the
+        bin's centre, bins above +30 LUFS merged into the last, the -70 LUFS and
+        relative gates applied to those centres, then the 10th and 95th
+        percentile read from the sorted list. */
+    double plainLoudnessRange (const std::vector<double>& shortTermLufs)
+    {
+        std::vector<double> centres;
+
+        for (double lufs : shortTermLufs)
+            if (lufs >= -70.0)
+                centres.push_back (-69.95 + std::min (std::floor ((lufs + 70.0) * 10.0), 999.0) / 10.0);
+
+        if (centres.empty())
+            return 0.0;
+
+        double meanEnergy = 0.0;
+        for (double lufs : centres)
+            meanEnergy += energyOf (lufs) / (double) centres.size();
+
+        const double gateLufs = 10.0 * std::log10 (meanEnergy * 0.01) - 0.691;
+        std::vector<double> gated;
+        std::copy_if (centres.begin(), centres.end(), std::back_inserter (gated),
+                      [gateLufs] (double lufs) { return lufs >= gateLufs; });
+
+        if (gated.empty())
+            return 0.0;
+
+        std::sort (gated.begin(), gated.end());
+        const auto last = (double) (gated.size() - 1);
+        return gated[(size_t) (last * 0.95 + 0.5)] - gated[(size_t) (last * 0.1 + 0.5)];
+    }
+
+    /** Short-term loudness of the signal read from a separate engine every hop
+        frames from 3 s on. */
+    std::vector<double> shortTermEvery (const std::vector<float>& signal, int channels, double rate, std::int64_t hop)
+    {
+        ReferenceEngine reference (rate, channels);
+        std::vector<double> values;
+
+        for (auto frame = std::llround (3.0 * rate); frame <= frameCount (signal, channels); frame += hop)
+        {
+            reference.feedUpTo (signal, frame);
+            values.push_back (reference.shortTerm());
+        }
+
+        return values;
+    }
+}
+
+//==============================================================================
+struct HistogramCase
+{
+    const char* name;
+    std::vector<std::pair<double, int>> lufsAndCount;
+    double expectedRange;
+};
+
+class LoudnessRangeHistogramCases : public ::testing::TestWithParam<HistogramCase> {};
+
+TEST_P (LoudnessRangeHistogramCases, GatesAndPercentiles)
+{
+    LoudnessRangeHistogram histogram;
+    histogram.addShortTermEnergy (1.0); // cleared below
+    histogram.clear();
+
+    for (const auto& [lufs, count] : GetParam().lufsAndCount)
+        for (int i = 0; i < count; ++i)
+            histogram.addShortTermEnergy (energyOf (lufs));
+
+    EXPECT_NEAR (histogram.loudnessRange(), GetParam().expectedRange, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P (Distributions, LoudnessRangeHistogramCases, ::testing::Values (
+    HistogramCase { "Empty", {}, 0.0 },
+    HistogramCase { "AllBelowAbsoluteGate", { { -70.5, 5 }, { -90.0, 5 } }, 0.0 },
+    HistogramCase { "OneValue", { { -23.0, 1 } }, 0.0 },
+    // 20 values: the 10th percentile is the 3rd, the 95th the 19th.
+    HistogramCase { "TwoLevels", { { -29.97, 10 }, { -19.97, 10 } }, 10.0 },
+    // The mean of -25 and -49 lies about -27.9 LUFS: the gate at -47.9 keeps -47 and drops -49.
+    HistogramCase { "RelativeGateKeeps", { { -24.97, 10 }, { -46.97, 10 } }, 22.0 },
+    HistogramCase { "RelativeGateDrops", { { -24.97, 10 }, { -48.97, 10 } }, 0.0 },
+    // 21 values half a LU apart: the 3rd and the 20th, 17 steps apart.
+    HistogramCase { "SpreadPercentiles", { { -39.98, 1 }, { -39.48, 1 }, { -38.98, 1 }, { -38.48, 1 }, { -37.98, 1 },
+                                           { -37.48, 1 }, { -36.98, 1 }, { -36.48, 1 }, { -35.98, 1 }, { -35.48, 1 },
+                                           { -34.98, 1 }, { -34.48, 1 }, { -33.98, 1 }, { -33.48, 1 }, { -32.98, 1 },
+                                           { -32.48, 1 }, { -31.98, 1 }, { -31.48, 1 }, { -30.98, 1 }, { -30.48, 1 },
+                                           { -29.98, 1 } }, 8.5 },
+    // Louder than +30 LUFS counts in the last bin, centred on +29.95.
+    HistogramCase { "LouderThanTheLastBin", { { 25.02, 10 }, { 40.0, 10 } }, 4.9 }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+//==============================================================================
+// Levels stepping every 0.7 to 2.1 s: the short-term loudness read every 100 ms
+// spreads differently from the one read every second, which the engine's own
+// range uses.
+TEST (LoudnessAnalyzerRange, TakesTheShortTermLoudnessEvery100Milliseconds)
+{
+    const double rate = 48000.0;
+    const int channels = 2;
+    const auto signal = makeSteppedSine (rate, channels, 1000.0, {
+        { -30.0, 4.0 }, { -18.0, 1.5 }, { -40.0, 2.1 }, { -22.0, 0.7 }, { -35.0, 1.6 },
+        { -15.0, 1.2 }, { -28.0, 2.0 }, { -45.0, 0.9 }, { -20.0, 1.3 }, { -33.0, 1.8 } });
+
+    const double everyStep = plainLoudnessRange (shortTermEvery (signal, channels, rate, 4800));
+    const double everySecond = plainLoudnessRange (shortTermEvery (signal, channels, rate, 48000));
+    ASSERT_GT (std::abs (everyStep - everySecond), 1.0);
+
+    LoudnessAnalyzer analyzer;
+    ASSERT_TRUE (analyzer.prepare (rate, channels));
+
+    for (std::int64_t first = 0; first < frameCount (signal, channels); first += 1024)
+    {
+        const auto count = std::min<std::int64_t> (1024, frameCount (signal, channels) - first);
+        ASSERT_TRUE (analyzer.addFrames (signal.data() + first * channels, (int) count));
+    }
+
+    MeterSnapshot record;
+    analyzer.measure (record, true);
+    EXPECT_NEAR (record.loudnessRangeLu, everyStep, 1e-4);
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "analysis/LoudnessAnalyzer.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+/** Test signals and a reference engine shared by the analyzer's tests. */
+namespace loudness_test
+{
+    constexpr double pi = 3.14159265358979323846;
+
+    struct ToneSegment
+    {
+        double levelDbfs;
+        double seconds;
+    };
+
+    /** Interleaved sine, the same in every channel, with continuous phase across
+        level steps. A level of -inf gives silence. Segment ends fall on
+        llround (elapsed seconds * rate). */
+    inline std::vector<float> makeSteppedSine (double rate, int channels, double frequency,
+                                               const std::vector<ToneSegment>& segments,
+                                               double phaseRadians = 0.0)
+    {
+        std::vector<float> frames;
+        double elapsed = 0.0;
+        std::int64_t frame = 0;
+
+        for (const auto& segment : segments)
+        {
+            elapsed += segment.seconds;
+            const auto end = std::llround (elapsed * rate);
+            const double amplitude = std::pow (10.0, segment.levelDbfs / 20.0);
+
+            for (; frame < end; ++frame)
+            {
+                const auto x = (float) (amplitude * std::sin (2.0 * pi * frequency * (double) frame / rate + phaseRadians));
+
+                for (int c = 0; c < channels; ++c)
+                    frames.push_back (x);
+            }
+        }
+
+        return frames;
+    }
+
+    /** A 1 kHz sine whose level rises steadily, so that every later loudness
+        reading is higher than every earlier one. */
+    inline std::vector<float> makeRisingSine (double rate, int channels, double seconds)
+    {
+        std::vector<float> frames;
+        const auto count = std::llround (seconds * rate);
+
+        for (std::int64_t frame = 0; frame < count; ++frame)
+        {
+            const double t = (double) frame / rate;
+            const double amplitude = std::pow (10.0, (-50.0 + 15.0 * t) / 20.0);
+            const auto x = (float) (amplitude * std::sin (2.0 * pi * 1000.0 * t));
+
+            for (int c = 0; c < channels; ++c)
+                frames.push_back (x);
+        }
+
+        return frames;
+    }
+
+    /** A plain libebur128 state, set up like the analyzer's engine, for
+        computing expected values independently of the analyzer. */
+    class ReferenceEngine
+    {
+    public:
+        ReferenceEngine (double rate, int channels)
+            : state (ebur128_init ((unsigned int) channels, (unsigned long) std::lround (rate), 127)),
+              channelCount (channels)
+        {
+        }
+
+        /** Feeds the frames from the current position up to frame number end. */
+        void feedUpTo (const std::vector<float>& frames, std::int64_t end)
+        {
+            ebur128_add_frames_float (state.get(), frames.data() + position * channelCount, (size_t) (end - position));
+            position = end;
+        }
+
+        double momentary() const { return query (ebur128_loudness_momentary); }
+        double shortTerm() const { return query (ebur128_loudness_shortterm); }
+        double range() const { return query (ebur128_loudness_range); }
+
+    private:
+        struct Destroyer
+        {
+            void operator() (ebur128_state* s) const { ebur128_destroy (&s); }
+        };
+
+        double query (int (*read) (ebur128_state*, double*)) const
+        {
+            double value = 0.0;
+            read (state.get(), &value);
+            return value;
+        }
+
+        std::unique_ptr<ebur128_state, Destroyer> state;
+        int channelCount;
+        std::int64_t position = 0;
+    };
+
+    inline std::int64_t frameCount (const std::vector<float>& frames, int channels)
+    {
+        return (std::int64_t) frames.size() / channels;
+    }
+}
