@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -67,8 +68,10 @@ namespace
             if (! process.start (command))
                 return run;
             run.output = process.readAllProcessOutput();
-            process.waitForProcessToFinish (60000);
-            run.exitCode = (int) process.getExitCode();
+            if (process.waitForProcessToFinish (30000))
+                run.exitCode = (int) process.getExitCode();
+            else
+                process.kill();
             return run;
         }
 
@@ -78,6 +81,23 @@ namespace
                 if (line.startsWith ("{"))
                     return juce::JSON::parse (line);
             return {};
+        }
+
+        /** A copy of a WAV file whose header announces far more audio than the file holds. */
+        juce::File writeOverstatedWav (const juce::File& source)
+        {
+            juce::MemoryBlock bytes;
+            source.loadFileAsData (bytes);
+            const auto* begin = static_cast<const char*> (bytes.getData());
+            const char tag[] = "data";
+            const auto dataChunk = std::search (begin, begin + bytes.getSize(), tag, tag + 4) - begin;
+            const juce::uint32 hugeSize = 0x7ffffff0;
+            EXPECT_LT ((size_t) dataChunk, bytes.getSize());
+            bytes.copyFrom (&hugeSize, (int) dataChunk + 4, sizeof (hugeSize));
+
+            const auto file = folder.getChildFile ("overstated.wav");
+            file.replaceWithData (bytes.getData(), bytes.getSize());
+            return file;
         }
 
         juce::File folder;
@@ -206,11 +226,13 @@ TEST_F (AudioFileFolder, ToolReportsEveryFileAndExitsWithTheMostSeriousOutcome)
     const auto garbage = folder.getChildFile ("garbage.wav");
     ASSERT_TRUE (garbage.replaceWithText ("this is not audio"));
     const auto missing = folder.getChildFile ("missing.wav");
+    const auto overstated = writeOverstatedWav (good);
 
     struct Case { juce::StringArray arguments; int exitCode; const char* message; };
     const Case cases[] {
         { { "--json", good.getFullPathName() }, 0, "" },
         { { "--json", empty.getFullPathName() }, 0, "" },
+        { { "--json", overstated.getFullPathName() }, 0, "" },
         { { "--json", missing.getFullPathName(), good.getFullPathName() }, 1, "no such file" },
         { { garbage.getFullPathName() }, 1, "not a readable" },
         { { threeChannels.getFullPathName() }, 1, "3 channels" },
@@ -230,6 +252,9 @@ TEST_F (AudioFileFolder, ToolReportsEveryFileAndExitsWithTheMostSeriousOutcome)
     const auto goodJson = firstJsonObject (runTool ({ "--json", missing.getFullPathName(), good.getFullPathName() }).output);
     EXPECT_EQ (goodJson["file"].toString(), good.getFullPathName()) << "the readable file is still measured";
     EXPECT_DOUBLE_EQ ((double) goodJson["measuredSeconds"], 0.5);
+
+    const auto overstatedJson = firstJsonObject (runTool ({ "--json", overstated.getFullPathName() }).output);
+    EXPECT_LE ((double) overstatedJson["measuredSeconds"], 0.51) << "only the audio the file holds is measured";
 
     const auto emptyJson = firstJsonObject (runTool ({ "--json", empty.getFullPathName() }).output);
     EXPECT_DOUBLE_EQ ((double) emptyJson["measuredSeconds"], 0.0);

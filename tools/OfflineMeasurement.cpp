@@ -63,7 +63,7 @@ MeasurementResult OfflineMeasurement::measureReader (const juce::String& name, j
 void OfflineMeasurement::render (ZEVOLoudnessProcessor& processor, juce::AudioFormatReader& reader,
                                  std::vector<HistoryPoint>& history) const
 {
-    const auto length = std::max ((juce::int64) 0, reader.lengthInSamples);
+    const auto length = framesToRender (reader);
     juce::AudioBuffer<float> buffer ((int) reader.numChannels, blockSize);
     juce::MidiBuffer midi;
 
@@ -78,6 +78,21 @@ void OfflineMeasurement::render (ZEVOLoudnessProcessor& processor, juce::AudioFo
         if (onProgress)
             onProgress ((double) (position + frames) / (double) length);
     }
+}
+
+juce::int64 OfflineMeasurement::framesToRender (const juce::AudioFormatReader& reader)
+{
+    auto frames = std::max ((juce::int64) 0, reader.lengthInSamples);
+
+    // A WAV or AIFF header may announce more audio than the file holds; the
+    // reader would then make up silence, for hours if the header says so.
+    const bool uncompressed = reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
+    const auto bytesPerFrame = (juce::int64) reader.numChannels * reader.bitsPerSample / 8;
+
+    if (uncompressed && reader.input != nullptr && bytesPerFrame > 0)
+        frames = std::min (frames, reader.input->getTotalLength() / bytesPerFrame);
+
+    return frames;
 }
 
 void OfflineMeasurement::collectNewHistory (const ZEVOLoudnessProcessor& processor, std::vector<HistoryPoint>& history)

@@ -25,6 +25,7 @@ public:
 private:
     static MeasurementResult unreadable (const juce::String& name, const juce::String& problem);
     void render (ZEVOLoudnessProcessor&, juce::AudioFormatReader&, std::vector<HistoryPoint>&) const;
+    static juce::int64 framesToRender (const juce::AudioFormatReader&);
     static void collectNewHistory (const ZEVOLoudnessProcessor&, std::vector<HistoryPoint>&);
     static MeasurementResult::Outcome outcomeOf (const ZEVOLoudnessProcessor&);
 
