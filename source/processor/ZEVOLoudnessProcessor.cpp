@@ -83,6 +83,19 @@ void ZEVOLoudnessProcessor::stopAnalysis()
 }
 
 //==============================================================================
+namespace
+{
+    // A fixed stride, which the compiler turns into vector shuffles.
+    void interleaveStereo (const float* left, const float* right, int numFrames, float* interleaved)
+    {
+        for (int f = 0; f < numFrames; ++f)
+        {
+            interleaved[2 * f] = left[f];
+            interleaved[2 * f + 1] = right[f];
+        }
+    }
+}
+
 void ZEVOLoudnessProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     if (! analysisActive || paused || buffer.getNumChannels() < numChannels || buffer.getNumSamples() == 0)
@@ -120,14 +133,7 @@ bool ZEVOLoudnessProcessor::queueBlocks (const juce::AudioBuffer<float>& buffer,
             const int n = std::min (count - written, AudioBlock::maxFrames);
             block.resetToken = token;
             block.numFrames = n;
-
-            for (int c = 0; c < numChannels; ++c)
-            {
-                const float* source = buffer.getReadPointer (c, written);
-                for (int f = 0; f < n; ++f)
-                    block.samples[f * numChannels + c] = source[f];
-            }
-
+            copyFrames (buffer, written, n, block.samples);
             ring.finishedWrite();
             written += n;
             continue;
@@ -145,6 +151,19 @@ bool ZEVOLoudnessProcessor::queueBlocks (const juce::AudioBuffer<float>& buffer,
     }
 
     return true;
+}
+
+void ZEVOLoudnessProcessor::copyFrames (const juce::AudioBuffer<float>& buffer, int start, int numFrames, float* interleaved) const
+{
+    const float* left = buffer.getReadPointer (0, start);
+
+    if (numChannels == 1)
+    {
+        std::copy (left, left + numFrames, interleaved);
+        return;
+    }
+
+    interleaveStereo (left, buffer.getReadPointer (1, start), numFrames, interleaved);
 }
 
 void ZEVOLoudnessProcessor::flushOffline (OfflineWait& wait)

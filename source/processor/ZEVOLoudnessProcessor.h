@@ -114,6 +114,7 @@ private:
     void appendHistoryPoint (float momentaryLufs, float shortTermLufs);
     void announceProgress();
     bool queueBlocks (const juce::AudioBuffer<float>&, std::uint64_t token, bool offline, OfflineWait&);
+    void copyFrames (const juce::AudioBuffer<float>&, int start, int numFrames, float* interleaved) const;
     void flushOffline (OfflineWait&);
     bool offlineWaitStep (OfflineWait&);
 
