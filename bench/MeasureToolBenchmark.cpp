@@ -1,5 +1,6 @@
-// zevo-measure's engine of work (OfflineMeasurement, as the tool runs it with
-// its default 512-frame blocks) against libebur128 fed the same audio directly.
+// zevo-measure's work (OfflineMeasurement, as the tool runs it, with its default
+// 512-frame host blocks and with the largest it allows) against libebur128 fed
+// the same audio directly.
 //
 // The audio is ten minutes of 48 kHz stereo noise with a slowly changing level,
 // written once as a 16-bit WAV file. Each iteration first feeds the decoded
@@ -23,7 +24,7 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int channels = 2;
     constexpr int totalFrames = 10 * 60 * 48000;
-    constexpr int hostBlock = 512;
+    constexpr int engineBlock = 512;
 
     juce::AudioBuffer<float> makeProgramme()
     {
@@ -40,6 +41,14 @@ namespace
         return audio;
     }
 
+    /** The programme file, written on first use and deleted when the program ends. */
+    struct ProgrammeFile
+    {
+        ProgrammeFile();
+        ~ProgrammeFile() { file.deleteFile(); }
+        juce::File file;
+    };
+
     juce::File writeProgramme (const juce::AudioBuffer<float>& audio)
     {
         const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zevo-bench-10min.wav");
@@ -51,6 +60,8 @@ namespace
         writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
         return file;
     }
+
+    ProgrammeFile::ProgrammeFile() : file (writeProgramme (makeProgramme())) {}
 
     /** The file's audio as the engine gets it: decoded and interleaved. */
     std::vector<float> decodeInterleaved (const juce::File& file)
@@ -75,8 +86,8 @@ namespace
         auto* state = ebur128_init (channels, (unsigned long) sampleRate, mode);
         const auto frames = interleaved.size() / channels;
 
-        for (size_t f = 0; f < frames; f += hostBlock)
-            ebur128_add_frames_float (state, interleaved.data() + f * channels, std::min<size_t> (hostBlock, frames - f));
+        for (size_t f = 0; f < frames; f += engineBlock)
+            ebur128_add_frames_float (state, interleaved.data() + f * channels, std::min<size_t> (engineBlock, frames - f));
 
         double integrated = 0, range = 0, peak = 0, value = 0;
         ebur128_loudness_global (state, &integrated);
@@ -96,9 +107,10 @@ namespace
 
     void toolAgainstEngine (benchmark::State& state)
     {
-        const auto file = writeProgramme (makeProgramme());
+        static const ProgrammeFile programme;
+        const auto& file = programme.file;
         const auto interleaved = decodeInterleaved (file);
-        const OfflineMeasurement measurement (hostBlock);
+        const OfflineMeasurement measurement ((int) state.range (0));
         double engineSeconds = 0, toolSeconds = 0, toolCpuSeconds = 0;
 
         for (auto _ : state)
@@ -122,10 +134,9 @@ namespace
         state.counters["tool_s"] = toolSeconds / n;
         state.counters["tool_cpu_s"] = toolCpuSeconds / n;
         state.counters["tool_per_engine"] = toolSeconds / engineSeconds;
-        file.deleteFile();
     }
 }
 
-BENCHMARK (toolAgainstEngine)->Iterations (3)->Unit (benchmark::kSecond)->UseRealTime();
+BENCHMARK (toolAgainstEngine)->Arg (512)->Arg (65536)->Iterations (2)->Unit (benchmark::kSecond)->UseRealTime();
 
 BENCHMARK_MAIN();
