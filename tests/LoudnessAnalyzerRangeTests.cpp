@@ -68,6 +68,8 @@ struct HistogramCase
     double expectedRange;
 };
 
+void PrintTo (const HistogramCase& c, std::ostream* os) { *os << c.name; }
+
 class LoudnessRangeHistogramCases : public ::testing::TestWithParam<HistogramCase> {};
 
 TEST_P (LoudnessRangeHistogramCases, GatesAndPercentiles)

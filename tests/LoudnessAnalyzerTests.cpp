@@ -62,6 +62,15 @@ namespace
             EXPECT_FALSE (std::isnan (v));
     }
 
+    /** A reading agrees with the engine's value to well under a frame's worth of change. */
+    void expectReading (float actual, double expected)
+    {
+        if (std::isinf (expected))
+            EXPECT_EQ (actual, (float) expected);
+        else
+            EXPECT_NEAR (actual, expected, 1e-5);
+    }
+
     struct Levels
     {
         float peakDbfs;
@@ -86,10 +95,11 @@ namespace
 }
 
 //==============================================================================
-// The maxima are sampled exactly on the 10 ms boundaries: the momentary one on
-// every boundary from 0.4 s, the short-term one on every tenth from 3 s. The
-// signal rises steadily, so a maximum sampled one frame early or late, or not
-// on every boundary, differs from the reference taken at the boundary frame.
+// The readings follow a plain engine fed the same audio, and the maxima are
+// sampled exactly on the 10 ms boundaries: the momentary one on every boundary
+// from 0.4 s, the short-term one on every tenth from 3 s. The signal rises
+// steadily, so a reading or maximum taken one frame early or late, or a
+// maximum not sampled on every boundary, differs from the reference.
 struct BoundaryCase
 {
     double rate;
@@ -98,38 +108,22 @@ struct BoundaryCase
     std::int64_t firstShortTermFrame;
 };
 
+void PrintTo (const BoundaryCase& c, std::ostream* os) { *os << c.rate << " Hz"; }
+
 class LoudnessAnalyzerBoundaries : public ::testing::TestWithParam<BoundaryCase> {};
 
-TEST_P (LoudnessAnalyzerBoundaries, MaximaFollowTheReferenceSampledOnBoundaries)
+TEST_P (LoudnessAnalyzerBoundaries, ReadingsAndMaximaFollowTheEngineOnBoundaries)
 {
     const auto& param = GetParam();
     const int channels = 2;
     const auto signal = makeRisingSine (param.rate, channels, 3.3);
     const auto total = frameCount (signal, channels);
 
-    // Expected maxima after each frame count, from a reference engine read on every boundary.
     std::vector<std::int64_t> boundaries;
     for (std::int64_t j = 1; std::llround ((double) j * param.rate / 100.0) <= total; ++j)
         boundaries.push_back (std::llround ((double) j * param.rate / 100.0));
 
     ASSERT_TRUE (std::equal (param.firstBoundaries.begin(), param.firstBoundaries.end(), boundaries.begin()));
-
-    ReferenceEngine reference (param.rate, channels);
-    std::vector<float> momentaryMaxAt (boundaries.size(), negInf);
-    std::vector<float> shortTermMaxAt (boundaries.size(), negInf);
-
-    for (size_t i = 0; i < boundaries.size(); ++i)
-    {
-        reference.feedUpTo (signal, boundaries[i]);
-        momentaryMaxAt[i] = i > 0 ? momentaryMaxAt[i - 1] : negInf;
-        shortTermMaxAt[i] = i > 0 ? shortTermMaxAt[i - 1] : negInf;
-
-        if (boundaries[i] >= param.firstMomentaryFrame)
-            momentaryMaxAt[i] = std::max (momentaryMaxAt[i], (float) reference.momentary());
-
-        if ((i + 1) % 10 == 0 && boundaries[i] >= param.firstShortTermFrame)
-            shortTermMaxAt[i] = std::max (shortTermMaxAt[i], (float) reference.shortTerm());
-    }
 
     // Blocks of 1024 frames, and single frames around the thresholds.
     std::vector<std::int64_t> feedEnds;
@@ -143,28 +137,46 @@ TEST_P (LoudnessAnalyzerBoundaries, MaximaFollowTheReferenceSampledOnBoundaries)
 
     LoudnessAnalyzer analyzer;
     ASSERT_TRUE (analyzer.prepare (param.rate, channels));
+    ReferenceEngine reference (param.rate, channels);
+    double momentaryMax = negInf;
+    double shortTermMax = negInf;
+    size_t boundary = 0;
     std::int64_t fed = 0;
 
     for (auto end : feedEnds)
     {
+        for (; boundary < boundaries.size() && boundaries[boundary] <= end; ++boundary)
+        {
+            reference.feedUpTo (signal, boundaries[boundary]);
+
+            if (boundaries[boundary] >= param.firstMomentaryFrame)
+                momentaryMax = std::max (momentaryMax, reference.momentary());
+
+            if ((boundary + 1) % 10 == 0 && boundaries[boundary] >= param.firstShortTermFrame)
+                shortTermMax = std::max (shortTermMax, reference.shortTerm());
+        }
+
+        reference.feedUpTo (signal, end);
         ASSERT_TRUE (feed (analyzer, signal, channels, fed, end));
         fed = end;
 
-        const auto passed = std::upper_bound (boundaries.begin(), boundaries.end(), fed) - boundaries.begin();
-        const float expectedMomentaryMax = passed > 0 ? momentaryMaxAt[(size_t) passed - 1] : negInf;
-        const float expectedShortTermMax = passed > 0 ? shortTermMaxAt[(size_t) passed - 1] : negInf;
-
         const auto record = measureOnce (analyzer, false);
         SCOPED_TRACE (testing::Message() << "after " << fed << " frames");
-        ASSERT_EQ (record.maxMomentaryLufs, expectedMomentaryMax);
-        ASSERT_EQ (record.maxShortTermLufs, expectedShortTermMax);
+        expectReading (record.maxMomentaryLufs, momentaryMax);
+        expectReading (record.maxShortTermLufs, shortTermMax);
+        expectReading (record.momentaryLufs, fed >= param.firstMomentaryFrame ? reference.momentary() : negInf);
+        expectReading (record.shortTermLufs, fed >= param.firstShortTermFrame ? reference.shortTerm() : negInf);
+
+        if (::testing::Test::HasFailure())
+            return;
     }
 
-    EXPECT_GT (shortTermMaxAt.back(), negInf);
+    EXPECT_GT (shortTermMax, negInf);
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, LoudnessAnalyzerBoundaries, ::testing::Values (
     BoundaryCase { 48000.0, { 480, 960, 1440, 1920 }, 19200, 144000 },
+    BoundaryCase { 44100.0, { 441, 882, 1323, 1764 }, 17640, 132300 },
     BoundaryCase { 11025.0, { 110, 221, 331, 441, 551 }, 4410, 33075 }),
     [] (const auto& testInfo) { return "At" + std::to_string ((int) testInfo.param.rate) + "Hz"; });
 
@@ -304,6 +316,8 @@ struct InvalidFormat
     int channels;
 };
 
+void PrintTo (const InvalidFormat& f, std::ostream* os) { *os << f.rate << " Hz, " << f.channels << " channels"; }
+
 class LoudnessAnalyzerInvalidFormat : public ::testing::TestWithParam<InvalidFormat> {};
 
 TEST_P (LoudnessAnalyzerInvalidFormat, PrepareFailsAndLeavesNoState)
@@ -364,6 +378,8 @@ struct LockedOperation
     const char* name;
     void (*call) (LoudnessAnalyzer&);
 };
+
+void PrintTo (const LockedOperation& o, std::ostream* os) { *os << o.name; }
 
 class LoudnessAnalyzerEngineLock : public ::testing::TestWithParam<LockedOperation> {};
 

@@ -1,4 +1,5 @@
 #include "LoudnessAnalyzer.h"
+#include "LoudnessUnits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,8 @@ namespace
     constexpr double momentarySeconds = 0.4;
     constexpr double shortTermSeconds = 3.0;
     constexpr std::uint64_t boundariesPerStep = 10; // 10 ms boundaries in a 100 ms step
+    constexpr int piecesPerMomentaryWindow = 40;
+    constexpr int piecesPerShortTermWindow = 300;
 
     float finiteOrNegInf (double value)
     {
@@ -26,9 +29,9 @@ namespace
         return linear > 0.0 ? finiteOrNegInf (20.0 * std::log10 (linear)) : MeterSnapshot::negativeInfinity;
     }
 
-    double energyOfLoudness (double lufs)
+    bool isWholeMultipleOf100Hz (double rate)
     {
-        return std::pow (10.0, (lufs + 0.691) / 10.0);
+        return rate == std::floor (rate) && std::fmod (rate, 100.0) == 0.0;
     }
 }
 
@@ -48,10 +51,17 @@ bool LoudnessAnalyzer::prepare (double rate, int channelCount)
     framesTotal = 0;
     clearInterval();
     rangeHistogram.clear();
+    pieceEnergies.clear();
+    lastBoundaryFrame = 0;
 
     if (! std::isfinite (rate) || rate < minRate || rate > maxRate || (channelCount != 1 && channelCount != 2))
         return false;
 
+    // At these rates every 10 ms piece has the same length and the engine's
+    // 400 ms and 3 s windows are exactly 40 and 300 pieces: on a boundary their
+    // loudness is formed from the pieces' energies instead of summing up to 3 s
+    // of samples again. Elsewhere the engine is asked directly.
+    usesPieceEnergies = isWholeMultipleOf100Hz (rate);
     boundaryIndex = 1;
     nextBoundaryFrame = boundaryFrame (boundaryIndex);
     engineState = ebur128_init (channels, (unsigned long) std::lround (rate), engineMode);
@@ -138,6 +148,11 @@ bool LoudnessAnalyzer::feedEngine (const float* frames, int count)
 
         if (framesTotal == nextBoundaryFrame)
         {
+            lastBoundaryFrame = framesTotal;
+
+            if (usesPieceEnergies)
+                recordPieceEnergy();
+
             sampleMaximaAtBoundary();
             nextBoundaryFrame = boundaryFrame (++boundaryIndex);
         }
@@ -146,17 +161,26 @@ bool LoudnessAnalyzer::feedEngine (const float* frames, int count)
     return true;
 }
 
+void LoudnessAnalyzer::recordPieceEnergy()
+{
+    double loudness = 0.0;
+
+    if (ebur128_loudness_window (engineState, 10, &loudness) == EBUR128_SUCCESS)
+        pieceEnergies.push (energyOfLoudness (loudness));
+    else
+        usesPieceEnergies = false;
+}
+
 void LoudnessAnalyzer::sampleMaximaAtBoundary()
 {
     double loudness = 0.0;
 
-    if (framesTotal >= thresholdFrame (momentarySeconds)
-        && ebur128_loudness_momentary (engineState, &loudness) == EBUR128_SUCCESS)
+    if (framesTotal >= thresholdFrame (momentarySeconds) && readMomentary (loudness))
         committed.maxMomentaryLufs = std::max (committed.maxMomentaryLufs, finiteOrNegInf (loudness));
 
     if (boundaryIndex % boundariesPerStep == 0
         && framesTotal >= thresholdFrame (shortTermSeconds)
-        && ebur128_loudness_shortterm (engineState, &loudness) == EBUR128_SUCCESS)
+        && readShortTerm (loudness))
     {
         committed.maxShortTermLufs = std::max (committed.maxShortTermLufs, finiteOrNegInf (loudness));
 
@@ -166,16 +190,45 @@ void LoudnessAnalyzer::sampleMaximaAtBoundary()
     }
 }
 
+bool LoudnessAnalyzer::readMomentary (double& lufs) const
+{
+    return readWindow (piecesPerMomentaryWindow, ebur128_loudness_momentary, lufs);
+}
+
+bool LoudnessAnalyzer::readShortTerm (double& lufs) const
+{
+    return readWindow (piecesPerShortTermWindow, ebur128_loudness_shortterm, lufs);
+}
+
+bool LoudnessAnalyzer::readWindow (int pieces, int (*engineQuery) (ebur128_state*, double*), double& lufs) const
+{
+    if (usesPieceEnergies && framesTotal == lastBoundaryFrame && pieceEnergies.size() >= pieces)
+    {
+        lufs = loudnessOfEnergy (pieceEnergies.meanOfLast (pieces));
+        return true;
+    }
+
+    return engineQuery (engineState, &lufs) == EBUR128_SUCCESS;
+}
+
 void LoudnessAnalyzer::accumulateLevels (const float* frames, int count)
 {
-    for (int frame = 0; frame < count; ++frame)
+    // One channel at a time into local sums, which stay in registers: every
+    // sample passes here, and sums kept in the members would cost twice as much.
+    for (unsigned int c = 0; c < channels; ++c)
     {
-        for (unsigned int c = 0; c < channels; ++c)
+        double sum = 0.0;
+        double peak = maxAbs[c];
+
+        for (int frame = 0; frame < count; ++frame)
         {
             const double x = frames[(size_t) frame * channels + c];
-            sumSquares[c] += x * x;
-            maxAbs[c] = std::max (maxAbs[c], std::abs (x));
+            sum += x * x;
+            peak = std::max (peak, std::abs (x));
         }
+
+        sumSquares[c] += sum;
+        maxAbs[c] = peak;
     }
 }
 
@@ -183,10 +236,10 @@ void LoudnessAnalyzer::readLoudness (MeterSnapshot& r) const
 {
     double loudness = 0.0;
 
-    if (r.measuredSeconds >= momentarySeconds && ebur128_loudness_momentary (engineState, &loudness) == EBUR128_SUCCESS)
+    if (r.measuredSeconds >= momentarySeconds && readMomentary (loudness))
         r.momentaryLufs = finiteOrNegInf (loudness);
 
-    if (r.measuredSeconds >= shortTermSeconds && ebur128_loudness_shortterm (engineState, &loudness) == EBUR128_SUCCESS)
+    if (r.measuredSeconds >= shortTermSeconds && readShortTerm (loudness))
         r.shortTermLufs = finiteOrNegInf (loudness);
 
     if (ebur128_loudness_global (engineState, &loudness) == EBUR128_SUCCESS)

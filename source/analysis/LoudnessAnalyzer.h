@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LoudnessRangeHistogram.h"
+#include "TenMillisecondEnergies.h"
 #include "processor/MeterSnapshot.h"
 
 #include <ebur128.h>
@@ -39,7 +40,11 @@ private:
     std::uint64_t boundaryFrame (std::uint64_t index) const;
     std::uint64_t thresholdFrame (double seconds) const;
     bool feedEngine (const float* frames, int count);
+    void recordPieceEnergy();
     void sampleMaximaAtBoundary();
+    bool readMomentary (double& lufs) const;
+    bool readShortTerm (double& lufs) const;
+    bool readWindow (int pieces, int (*engineQuery) (ebur128_state*, double*), double& lufs) const;
     void accumulateLevels (const float* frames, int count);
     void readLoudness (MeterSnapshot& r) const;
     void readPeaksAndLevels (MeterSnapshot& r) const;
@@ -57,4 +62,7 @@ private:
     double maxAbs[2] {};
     std::uint64_t intervalFrames = 0;
     LoudnessRangeHistogram rangeHistogram;
+    bool usesPieceEnergies = false;
+    std::uint64_t lastBoundaryFrame = 0;
+    TenMillisecondEnergies pieceEnergies;
 };

@@ -1,4 +1,5 @@
 #include "LoudnessRangeHistogram.h"
+#include "LoudnessUnits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,16 +13,6 @@ namespace
         std::array<double, LoudnessRangeHistogram::binCount> lowerBound;
         std::array<double, LoudnessRangeHistogram::binCount> centre;
     };
-
-    double energyOfLoudness (double lufs)
-    {
-        return std::pow (10.0, (lufs + 0.691) / 10.0);
-    }
-
-    double loudnessOfEnergy (double energy)
-    {
-        return 10.0 * std::log10 (energy) - 0.691;
-    }
 
     const BinEnergies& binEnergies()
     {
