@@ -15,3 +15,7 @@ cp -R "$bundle" "$destination/"
 
 echo "Installed: $destination/ZEVO Loudness Meter.vst3"
 echo "A VST3 host lists: \"ZEVO Loudness Meter\" by ZEVO Productions, version 0.1.3, Fx|Analyzer"
+
+echo
+echo "Checking the meter end to end on its built-in reference programme (it reads -23.0 LUFS):"
+build/release/tools/zevo-measure

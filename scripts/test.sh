@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything with the tests and runs the whole suite through ctest.
+# Builds everything with the tests and runs the whole suite through ctest,
+# then again under AddressSanitizer with UndefinedBehaviorSanitizer, and the
+# tests that run threads together under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,6 +9,17 @@ bash scripts/install-deps.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure --timeout 600
+
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEVO_SANITIZE=address,undefined
+cmake --build build/asan
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build/asan --output-on-failure --timeout 900
+
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEVO_SANITIZE=thread
+cmake --build build/tsan --target zevo_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir build/tsan --output-on-failure --timeout 900 \
+        -R 'ConcurrencyStress|RunningAnalysis|OfflineHandOff|StalledReader'
 
 # The stored-state fuzzer: a second, lean clang build of the shared code with
 # sanitizers and coverage; any finding (crash, sanitizer report, setting out of

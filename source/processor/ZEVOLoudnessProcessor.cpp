@@ -85,6 +85,19 @@ void ZEVOLoudnessProcessor::stopAnalysis()
 }
 
 //==============================================================================
+namespace
+{
+    // A fixed stride, which the compiler turns into vector shuffles.
+    void interleaveStereo (const float* left, const float* right, int numFrames, float* interleaved)
+    {
+        for (int f = 0; f < numFrames; ++f)
+        {
+            interleaved[2 * f] = left[f];
+            interleaved[2 * f + 1] = right[f];
+        }
+    }
+}
+
 void ZEVOLoudnessProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     if (! analysisActive || paused || buffer.getNumChannels() < numChannels || buffer.getNumSamples() == 0)
@@ -122,14 +135,7 @@ bool ZEVOLoudnessProcessor::queueBlocks (const juce::AudioBuffer<float>& buffer,
             const int n = std::min (count - written, AudioBlock::maxFrames);
             block.resetToken = token;
             block.numFrames = n;
-
-            for (int c = 0; c < numChannels; ++c)
-            {
-                const float* source = buffer.getReadPointer (c, written);
-                for (int f = 0; f < n; ++f)
-                    block.samples[f * numChannels + c] = source[f];
-            }
-
+            copyFrames (buffer, written, n, block.samples);
             ring.finishedWrite();
             written += n;
             continue;
@@ -147,6 +153,19 @@ bool ZEVOLoudnessProcessor::queueBlocks (const juce::AudioBuffer<float>& buffer,
     }
 
     return true;
+}
+
+void ZEVOLoudnessProcessor::copyFrames (const juce::AudioBuffer<float>& buffer, int start, int numFrames, float* interleaved) const
+{
+    const float* left = buffer.getReadPointer (0, start);
+
+    if (numChannels == 1)
+    {
+        std::copy (left, left + numFrames, interleaved);
+        return;
+    }
+
+    interleaveStereo (left, buffer.getReadPointer (1, start), numFrames, interleaved);
 }
 
 void ZEVOLoudnessProcessor::flushOffline (OfflineWait& wait)
@@ -182,22 +201,18 @@ bool ZEVOLoudnessProcessor::offlineWaitStep (OfflineWait& wait)
 //==============================================================================
 void ZEVOLoudnessProcessor::run()
 {
-    // Drains the ring and answers flush requests; measuring comes with the analyzer.
+    AnalysisPass pass;
+    startMeasurement (pass);
+
     for (;;)
     {
-        if (ring.prepareToRead() >= 0)
-        {
-            ring.finishedRead();
-            announceProgress();
-            continue;
-        }
+        if (resetToken != pass.currentToken)
+            restartMeasurement (pass);
 
-        const std::uint64_t request = flushRequests;
-        if (request > flushesDone)
-        {
-            flushesDone = request;
-            announceProgress();
-        }
+        if (analyseNextBlock (pass))
+            continue;
+
+        answerFlushOrPause (pass);
 
         if (threadShouldExit())
             break;
@@ -205,7 +220,133 @@ void ZEVOLoudnessProcessor::run()
         analysisWakeEvent.wait (3.0);
     }
 
+    publishFinalReading (pass);
+}
+
+std::uint64_t ZEVOLoudnessProcessor::stepEndFrame (std::uint64_t stepIndex) const
+{
+    return (std::uint64_t) std::llround ((double) stepIndex * sampleRate / 10.0);
+}
+
+void ZEVOLoudnessProcessor::startMeasurement (AnalysisPass& pass)
+{
+    analysisFailed = ! pass.analyzer.prepare (sampleRate, numChannels);
+    pass.stepIndex = 1;
+    pass.stepTarget = stepEndFrame (1);
+    pass.dirty = false;
+}
+
+void ZEVOLoudnessProcessor::restartMeasurement (AnalysisPass& pass)
+{
+    pass.currentToken = resetToken;
+    startMeasurement (pass);
+
+    framesAnalysed = 0;
+    droppedFrames = 0;
+    invalidSamples = 0;
+    setSnapshot (MeterSnapshot::cleared());
+    clearHistory();
     announceProgress();
+}
+
+bool ZEVOLoudnessProcessor::analyseNextBlock (AnalysisPass& pass)
+{
+    const int index = ring.prepareToRead();
+    if (index < 0)
+        return false;
+
+    const auto& block = ring[index];
+    if (block.resetToken == pass.currentToken && ! analysisFailed)
+        measureBlock (pass, block);
+
+    ring.finishedRead();
+    announceProgress();
+    return true;
+}
+
+void ZEVOLoudnessProcessor::measureBlock (AnalysisPass& pass, const AudioBlock& block)
+{
+    const int frames = block.numFrames;
+    invalidSamples += (std::uint64_t) copyReplacingNonFinite (block, pass.work);
+
+    for (int pos = 0; pos < frames && resetToken == pass.currentToken && ! analysisFailed;)
+    {
+        // No piece crosses a 100 ms step, so every step is measured exactly at its frame.
+        const auto framesToStep = pass.stepTarget - framesAnalysed;
+        const int piece = (int) std::min ((std::uint64_t) (frames - pos), framesToStep);
+
+        if (! pass.analyzer.addFrames (pass.work + pos * numChannels, piece))
+        {
+            analysisFailed = true;
+            return;
+        }
+
+        pos += piece;
+        const std::uint64_t total = framesAnalysed += (std::uint64_t) piece;
+        pass.dirty = true;
+
+        if (total == pass.stepTarget)
+            completeStep (pass);
+    }
+}
+
+int ZEVOLoudnessProcessor::copyReplacingNonFinite (const AudioBlock& block, float* work) const
+{
+    const int numSamples = block.numFrames * numChannels;
+    int replaced = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float sample = block.samples[i];
+        const bool finite = std::isfinite (sample);
+        work[i] = finite ? sample : 0.0f;
+        replaced += finite ? 0 : 1;
+    }
+
+    return replaced;
+}
+
+void ZEVOLoudnessProcessor::completeStep (AnalysisPass& pass)
+{
+    MeterSnapshot record;
+    pass.analyzer.measure (record, true);
+    setSnapshot (record);
+    pass.dirty = false;
+    appendHistoryPoint (record.momentaryLufs, record.shortTermLufs);
+
+    ++pass.stepIndex;
+    pass.stepTarget = stepEndFrame (pass.stepIndex);
+}
+
+void ZEVOLoudnessProcessor::answerFlushOrPause (AnalysisPass& pass)
+{
+    const std::uint64_t request = flushRequests;
+    if (request <= flushesDone && ! (paused && pass.dirty))
+        return;
+
+    if (framesAnalysed != 0 && ! analysisFailed)
+    {
+        MeterSnapshot provisional;
+        pass.analyzer.measure (provisional, false);
+        setSnapshot (provisional);
+    }
+
+    pass.dirty = false;
+    flushesDone = request;
+    announceProgress();
+}
+
+void ZEVOLoudnessProcessor::publishFinalReading (AnalysisPass& pass)
+{
+    if (framesAnalysed != 0 && ! analysisFailed)
+    {
+        MeterSnapshot record;
+        pass.analyzer.measure (record, true);
+        setSnapshot (record);
+    }
+
+    announceProgress();
+    pass.analyzer.release();
 }
 
 void ZEVOLoudnessProcessor::announceProgress()

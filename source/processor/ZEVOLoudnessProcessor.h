@@ -2,6 +2,7 @@
 
 #include "AudioBlockRing.h"
 #include "MeterSnapshot.h"
+#include "analysis/LoudnessAnalyzer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -97,13 +98,35 @@ private:
         double stallStart;
     };
 
+    /** What one run of the analysis thread keeps between blocks. */
+    struct AnalysisPass
+    {
+        LoudnessAnalyzer analyzer;
+        std::uint64_t currentToken = 0;
+        std::uint64_t stepIndex = 1;
+        std::uint64_t stepTarget = 0;
+        bool dirty = false;
+        float work[AudioBlock::maxFrames * AudioBlock::maxChannels] {};
+    };
+
     void stopAnalysis();
     void clearHistory();
     void appendHistoryPoint (float momentaryLufs, float shortTermLufs);
     void announceProgress();
     bool queueBlocks (const juce::AudioBuffer<float>&, std::uint64_t token, bool offline, OfflineWait&);
+    void copyFrames (const juce::AudioBuffer<float>&, int start, int numFrames, float* interleaved) const;
     void flushOffline (OfflineWait&);
     bool offlineWaitStep (OfflineWait&);
+
+    std::uint64_t stepEndFrame (std::uint64_t stepIndex) const;
+    void startMeasurement (AnalysisPass&);
+    void restartMeasurement (AnalysisPass&);
+    bool analyseNextBlock (AnalysisPass&);
+    void measureBlock (AnalysisPass&, const AudioBlock&);
+    int copyReplacingNonFinite (const AudioBlock&, float* work) const;
+    void completeStep (AnalysisPass&);
+    void answerFlushOrPause (AnalysisPass&);
+    void publishFinalReading (AnalysisPass&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZEVOLoudnessProcessor)
 };

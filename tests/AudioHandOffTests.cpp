@@ -1,0 +1,195 @@
+#include "TestSignals.h"
+#include "analysis/LoudnessAnalyzer.h"
+#include "processor/ZEVOLoudnessProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+    /** A processor whose callback hands audio to the ring while no reader drains it,
+        so the test sees exactly what the callback queued. */
+    struct StalledReader : ::testing::Test
+    {
+        void activate (int channels, std::uint64_t token = 0)
+        {
+            processor.numChannels = channels;
+            processor.resetToken = token;
+            processor.analysisActive = true;
+        }
+
+        void process (juce::AudioBuffer<float>& buffer)
+        {
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+        }
+
+        std::vector<AudioBlock*> queuedBlocks()
+        {
+            std::vector<AudioBlock*> blocks;
+            for (int i = 0; i < processor.ring.getNumQueued(); ++i)
+                blocks.push_back (&processor.ring[i]);
+            return blocks;
+        }
+
+        ZEVOLoudnessProcessor processor;
+    };
+}
+
+TEST_F (StalledReader, HostBlockBecomesRingBlocksOfAtMost1024FramesWithOneToken)
+{
+    activate (2, 7);
+    auto buffer = testsignals::numbered (2, 2500);
+    const auto original = buffer;
+    process (buffer);
+
+    const auto blocks = queuedBlocks();
+    ASSERT_EQ (blocks.size(), 3u);
+    const int expectedFrames[] { 1024, 1024, 452 };
+    int hostFrame = 0;
+
+    for (size_t b = 0; b < blocks.size(); ++b)
+    {
+        EXPECT_EQ (blocks[b]->resetToken, 7u);
+        ASSERT_EQ (blocks[b]->numFrames, expectedFrames[b]);
+        for (int f = 0; f < blocks[b]->numFrames; ++f, ++hostFrame)
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ (blocks[b]->samples[f * 2 + c], original.getSample (c, hostFrame)) << "block " << b << " frame " << f;
+    }
+
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (0, std::memcmp (buffer.getReadPointer (c), original.getReadPointer (c), sizeof (float) * 2500));
+}
+
+TEST_F (StalledReader, MonoPreparationCopiesOnlyChannelZeroOfAWiderBuffer)
+{
+    activate (1);
+    auto buffer = testsignals::numbered (2, 1500);
+    process (buffer);
+
+    const auto blocks = queuedBlocks();
+    ASSERT_EQ (blocks.size(), 2u);
+    EXPECT_EQ (blocks[1]->numFrames, 476);
+    for (int f = 0; f < 1024; ++f)
+        ASSERT_EQ (blocks[0]->samples[f], (float) f);
+    for (int f = 0; f < 476; ++f)
+        ASSERT_EQ (blocks[1]->samples[f], (float) (1024 + f));
+    EXPECT_EQ (blocks[1]->samples[476], 0.0f) << "nothing of channel 1 may follow the mono frames";
+}
+
+TEST_F (StalledReader, FullRingInRealtimeCountsTheFramesWithoutABlock)
+{
+    struct Case { int blocksAlreadyQueued; int hostFrames; int expectedDropped; int expectedQueued; };
+    const Case cases[] {
+        { 1023, 300, 300, 1023 },   // no free block: the whole callback is dropped
+        { 1022, 2500, 1476, 1023 }, // one free block: its 1024 frames go in, the rest is dropped
+        { 1020, 2500, 0, 1023 },    // exactly enough blocks
+    };
+
+    for (const auto& c : cases)
+    {
+        ZEVOLoudnessProcessor fresh;
+        fresh.numChannels = 2;
+        fresh.analysisActive = true;
+        juce::MidiBuffer midi;
+
+        auto oneBlock = testsignals::numbered (2, 1024);
+        for (int i = 0; i < c.blocksAlreadyQueued; ++i)
+            fresh.processBlock (oneBlock, midi);
+        ASSERT_EQ (fresh.droppedFrames.load(), 0u);
+
+        auto buffer = testsignals::numbered (2, c.hostFrames);
+        fresh.processBlock (buffer, midi);
+        EXPECT_EQ (fresh.droppedFrames.load(), (std::uint64_t) c.expectedDropped) << c.blocksAlreadyQueued;
+        EXPECT_EQ (fresh.ring.getNumQueued(), c.expectedQueued) << c.blocksAlreadyQueued;
+    }
+}
+
+TEST_F (StalledReader, CallbacksThatMustNotMeasureWriteAndCountNothing)
+{
+    struct Case { const char* name; bool active; bool paused; int bufferChannels; int frames; };
+    const Case cases[] {
+        { "paused", true, true, 2, 512 },
+        { "inactive", false, false, 2, 512 },
+        { "fewer channels than prepared", true, false, 1, 512 },
+        { "empty buffer", true, false, 2, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        activate (2);
+        processor.analysisActive = c.active;
+        processor.paused = c.paused;
+        auto buffer = testsignals::numbered (c.bufferChannels, c.frames);
+        process (buffer);
+        EXPECT_EQ (processor.ring.getNumQueued(), 0) << c.name;
+        EXPECT_EQ (processor.droppedFrames.load(), 0u) << c.name;
+    }
+}
+
+TEST_F (StalledReader, OfflineCallbackWithoutRunningReaderGivesUpAndCountsTheRest)
+{
+    activate (2);
+    processor.setNonRealtime (true);
+    auto oneBlock = testsignals::numbered (2, 1024);
+    for (int i = 0; i < 1023; ++i)
+        process (oneBlock);
+
+    auto buffer = testsignals::numbered (2, 700);
+    process (buffer);
+    EXPECT_EQ (processor.droppedFrames.load(), 700u);
+    EXPECT_FALSE (processor.offlineWaiting.load());
+    EXPECT_FALSE (processor.analysisFailed.load());
+}
+
+TEST (OfflineHandOff, CallbackReturnsOnlyWhenItsFlushIsAnswered)
+{
+    ZEVOLoudnessProcessor processor;
+    processor.setNonRealtime (true);
+    processor.prepareToPlay (48000.0, 4096);
+    juce::MidiBuffer midi;
+
+    for (int callback = 1; callback <= 5; ++callback)
+    {
+        auto buffer = testsignals::sine (2, 3000, 48000.0, 1000.0, 0.5f);
+        processor.processBlock (buffer, midi);
+
+        EXPECT_EQ (processor.flushRequests.load(), (std::uint64_t) callback);
+        EXPECT_GE (processor.flushesDone.load(), (std::uint64_t) callback);
+        EXPECT_FALSE (processor.offlineWaiting.load());
+        EXPECT_DOUBLE_EQ (processor.getSnapshot().measuredSeconds, callback * 3000 / 48000.0);
+    }
+
+    EXPECT_EQ (processor.droppedFrames.load(), 0u);
+    processor.releaseResources();
+}
+
+TEST (OfflineHandOff, ReaderWithoutProgressFor5000MsFailsTheAnalysis)
+{
+    ZEVOLoudnessProcessor processor;
+    processor.setNonRealtime (true);
+    processor.prepareToPlay (48000.0, 2048);
+    juce::MidiBuffer midi;
+    auto buffer = testsignals::sine (2, 2048, 48000.0, 1000.0, 0.5f);
+    processor.processBlock (buffer, midi); // the reader is past its start-up
+
+    double waitedMs = 0.0;
+    {
+        // Another instance holding the engine keeps this reader from making progress.
+        const std::lock_guard<std::mutex> engineBusy (engineMutex);
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        processor.processBlock (buffer, midi);
+        waitedMs = juce::Time::getMillisecondCounterHiRes() - start;
+    }
+
+    EXPECT_TRUE (processor.analysisFailed.load());
+    EXPECT_GT (waitedMs, ZEVOLoudnessProcessor::stallTimeoutMs);
+    EXPECT_FALSE (processor.offlineWaiting.load());
+
+    // A failed analysis answers later callbacks at once, without waiting again.
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    processor.processBlock (buffer, midi);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, ZEVOLoudnessProcessor::stallTimeoutMs);
+    processor.releaseResources();
+}

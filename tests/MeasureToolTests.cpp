@@ -1,0 +1,280 @@
+#include "MeasureArguments.h"
+#include "OfflineMeasurement.h"
+#include "ReferenceProgrammeReader.h"
+#include "ResultFormatter.h"
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    /** A scratch folder for audio files that the tests write with JUCE's WAV writer. */
+    struct AudioFileFolder : ::testing::Test
+    {
+        void SetUp() override
+        {
+            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zevo-measure-test", "");
+            ASSERT_TRUE (folder.createDirectory());
+        }
+
+        void TearDown() override { folder.deleteRecursively(); }
+
+        juce::File writeWav (const juce::String& name, const juce::AudioBuffer<float>& audio, double rate)
+        {
+            const auto file = folder.getChildFile (name);
+            juce::WavAudioFormat wav;
+            auto stream = std::make_unique<juce::FileOutputStream> (file);
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wav.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+            EXPECT_NE (writer, nullptr) << name;
+            if (writer != nullptr)
+            {
+                stream.release();
+                writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+            }
+            return file;
+        }
+
+        /** A programme whose loudness changes: a sine that swells and a second partial. */
+        static juce::AudioBuffer<float> varyingProgramme (int channels, int frames, double rate)
+        {
+            juce::AudioBuffer<float> audio (channels, frames);
+            for (int c = 0; c < channels; ++c)
+                for (int f = 0; f < frames; ++f)
+                {
+                    const double t = f / rate;
+                    const double swell = 0.1 + 0.4 * std::abs (std::sin (0.9 * t + c));
+                    audio.setSample (c, f, (float) (swell * std::sin (juce::MathConstants<double>::twoPi * 440.0 * t)
+                                                    + 0.05 * std::sin (juce::MathConstants<double>::twoPi * 3100.0 * t)));
+                }
+            return audio;
+        }
+
+        struct Run
+        {
+            int exitCode = -1;
+            juce::String output;
+        };
+
+        Run runTool (const juce::StringArray& arguments)
+        {
+            juce::StringArray command { ZEVO_MEASURE_PATH };
+            command.addArray (arguments);
+            juce::ChildProcess process;
+            Run run;
+            if (! process.start (command))
+                return run;
+            run.output = process.readAllProcessOutput();
+            if (process.waitForProcessToFinish (30000))
+                run.exitCode = (int) process.getExitCode();
+            else
+                process.kill();
+            return run;
+        }
+
+        static juce::var firstJsonObject (const juce::String& output)
+        {
+            for (const auto& line : juce::StringArray::fromLines (output))
+                if (line.startsWith ("{"))
+                    return juce::JSON::parse (line);
+            return {};
+        }
+
+        /** A copy of a WAV file whose header announces far more audio than the file holds. */
+        juce::File writeOverstatedWav (const juce::File& source)
+        {
+            juce::MemoryBlock bytes;
+            source.loadFileAsData (bytes);
+            const auto* begin = static_cast<const char*> (bytes.getData());
+            const char tag[] = "data";
+            const auto dataChunk = std::search (begin, begin + bytes.getSize(), tag, tag + 4) - begin;
+            const juce::uint32 hugeSize = 0x7ffffff0;
+            EXPECT_LT ((size_t) dataChunk, bytes.getSize());
+            bytes.copyFrom (&hugeSize, (int) dataChunk + 4, sizeof (hugeSize));
+
+            const auto file = folder.getChildFile ("overstated.wav");
+            file.replaceWithData (bytes.getData(), bytes.getSize());
+            return file;
+        }
+
+        juce::File folder;
+    };
+
+    void expectSameReadings (const MeasurementResult& a, const MeasurementResult& b, const juce::String& context)
+    {
+        SCOPED_TRACE (context.toStdString());
+        constexpr float tolerance = 0.001f;
+        const auto& x = a.snapshot;
+        const auto& y = b.snapshot;
+        EXPECT_NEAR (x.momentaryLufs, y.momentaryLufs, tolerance);
+        EXPECT_NEAR (x.shortTermLufs, y.shortTermLufs, tolerance);
+        EXPECT_NEAR (x.integratedLufs, y.integratedLufs, tolerance);
+        EXPECT_NEAR (x.loudnessRangeLu, y.loudnessRangeLu, tolerance);
+        EXPECT_NEAR (x.truePeakMaxDbtp, y.truePeakMaxDbtp, tolerance);
+        EXPECT_NEAR (x.maxMomentaryLufs, y.maxMomentaryLufs, tolerance);
+        EXPECT_NEAR (x.maxShortTermLufs, y.maxShortTermLufs, tolerance);
+        for (int c = 0; c < 2; ++c)
+        {
+            EXPECT_NEAR (x.samplePeakDbfs[c], y.samplePeakDbfs[c], tolerance);
+            EXPECT_NEAR (x.rmsDbfs[c], y.rmsDbfs[c], tolerance);
+        }
+        EXPECT_DOUBLE_EQ (x.measuredSeconds, y.measuredSeconds);
+        ASSERT_EQ (a.history.size(), b.history.size());
+        for (size_t k = 0; k < a.history.size(); ++k)
+        {
+            EXPECT_FLOAT_EQ (a.history[k].momentaryLufs, b.history[k].momentaryLufs) << "point " << k;
+            EXPECT_FLOAT_EQ (a.history[k].shortTermLufs, b.history[k].shortTermLufs) << "point " << k;
+        }
+    }
+}
+
+TEST (MeasureArguments, ParsesOptionsAndFilesAndRejectsUsageErrors)
+{
+    MeasureArguments defaults;
+    ASSERT_TRUE (defaults.parse ({}));
+    EXPECT_EQ (defaults.blockSize, 512);
+    EXPECT_FALSE (defaults.json);
+    EXPECT_TRUE (defaults.files.isEmpty());
+
+    MeasureArguments full;
+    ASSERT_TRUE (full.parse ({ "a.wav", "--json", "--block", "4096", "--history", "h.csv", "--", "--odd name.wav" }));
+    EXPECT_TRUE (full.json);
+    EXPECT_EQ (full.blockSize, 4096);
+    EXPECT_EQ (full.historyPath, "h.csv");
+    EXPECT_EQ (full.files, juce::StringArray ({ "a.wav", "--odd name.wav" }));
+
+    const juce::StringArray usageErrors[] {
+        { "--block" }, { "--block", "0" }, { "--block", "65537" }, { "--block", "12x" }, { "--block", "-5" },
+        { "--block", "99999999999" }, { "--history" }, { "--verbose" },
+    };
+    for (const auto& arguments : usageErrors)
+    {
+        MeasureArguments parsed;
+        EXPECT_FALSE (parsed.parse (arguments)) << arguments.joinIntoString (" ");
+        EXPECT_TRUE (parsed.getError().isNotEmpty());
+    }
+}
+
+TEST_F (AudioFileFolder, SameFileGivesTheSameReadingsAtEveryHostBlockSize)
+{
+    // 11025 Hz puts the 100 ms steps on rounded frame numbers (1103, 2205, ...).
+    const double rate = 11025.0;
+    const auto file = writeWav ("programme.wav", varyingProgramme (2, (int) (rate * 3.6), rate), rate);
+
+    const auto reference = OfflineMeasurement (8192).measureFile (file);
+    ASSERT_EQ (reference.outcome, MeasurementResult::Outcome::measured);
+    ASSERT_EQ (reference.historyCount, 36u);
+    ASSERT_EQ (reference.history.size(), 36u);
+    EXPECT_TRUE (std::isfinite (reference.snapshot.shortTermLufs));
+
+    for (int blockSize : { 1, 64, 512, 4096 })
+        expectSameReadings (OfflineMeasurement (blockSize).measureFile (file), reference, "block size " + juce::String (blockSize));
+}
+
+TEST (ReferenceProgramme, ReadsMinus23Lufs)
+{
+    ReferenceProgrammeReader reference;
+    const auto result = OfflineMeasurement (512).measureReader ("reference", reference);
+
+    EXPECT_EQ (result.outcome, MeasurementResult::Outcome::measured);
+    EXPECT_DOUBLE_EQ (result.snapshot.measuredSeconds, 20.0);
+    EXPECT_NEAR (result.snapshot.integratedLufs, -23.0, 0.1);
+    EXPECT_NEAR (result.snapshot.momentaryLufs, -23.0, 0.1);
+    EXPECT_NEAR (result.snapshot.shortTermLufs, -23.0, 0.1);
+    EXPECT_NEAR (result.snapshot.samplePeakDbfs[1], -23.0, 0.01);
+    EXPECT_EQ (result.historyCount, 200u);
+}
+
+TEST (ResultFormatter, MissingValuesAreNullInJsonAndMinusInfinityInTheTable)
+{
+    MeasurementResult result;
+    result.name = "quote\"d.wav";
+    result.outcome = MeasurementResult::Outcome::measured;
+    result.sampleRate = 44100.0;
+    result.channels = 1;
+    result.snapshot.integratedLufs = -18.25f;
+    result.snapshot.samplePeakDbfs[0] = -3.5f;
+    result.snapshot.measuredSeconds = 1.5;
+    result.historyCount = 15;
+
+    const auto json = juce::JSON::parse (ResultFormatter::toJson (result));
+    ASSERT_TRUE (json.isObject());
+    EXPECT_EQ (json["file"].toString(), "quote\"d.wav");
+    EXPECT_DOUBLE_EQ ((double) json["integratedLufs"], -18.25);
+    EXPECT_TRUE (json["momentaryLufs"].isVoid());
+    EXPECT_DOUBLE_EQ ((double) json["samplePeakDbfs"][0], -3.5);
+    EXPECT_TRUE (json["samplePeakDbfs"][1].isVoid());
+    EXPECT_EQ ((int) json["historyCount"], 15);
+    EXPECT_FALSE ((bool) json["analysisFailed"]);
+    EXPECT_FALSE (ResultFormatter::toJson (result).containsAnyOf ("\n"));
+
+    const auto table = ResultFormatter::toTable (result);
+    EXPECT_TRUE (table.contains (juce::String::fromUTF8 ("−∞ LUFS")));
+    EXPECT_TRUE (table.contains ("-18.3 LUFS") || table.contains ("-18.2 LUFS"));
+    EXPECT_FALSE (table.containsIgnoreCase ("inf"));
+}
+
+TEST_F (AudioFileFolder, ToolReportsEveryFileAndExitsWithTheMostSeriousOutcome)
+{
+    const auto good = writeWav ("good.wav", testsignals::sine (2, 24000, 48000.0, 1000.0, 0.1f), 48000.0);
+    const auto threeChannels = writeWav ("three.wav", testsignals::sine (3, 4800, 48000.0, 1000.0, 0.1f), 48000.0);
+    const auto tooSlow = writeWav ("slow.wav", testsignals::sine (1, 4000, 4000.0, 100.0, 0.1f), 4000.0);
+    const auto empty = writeWav ("empty.wav", juce::AudioBuffer<float> (2, 0), 48000.0);
+    const auto garbage = folder.getChildFile ("garbage.wav");
+    ASSERT_TRUE (garbage.replaceWithText ("this is not audio"));
+    const auto missing = folder.getChildFile ("missing.wav");
+    const auto overstated = writeOverstatedWav (good);
+
+    struct Case { juce::StringArray arguments; int exitCode; const char* message; };
+    const Case cases[] {
+        { { "--json", good.getFullPathName() }, 0, "" },
+        { { "--json", empty.getFullPathName() }, 0, "" },
+        { { "--json", overstated.getFullPathName() }, 0, "" },
+        { { "--json", missing.getFullPathName(), good.getFullPathName() }, 1, "no such file" },
+        { { garbage.getFullPathName() }, 1, "not a readable" },
+        { { threeChannels.getFullPathName() }, 1, "3 channels" },
+        { { tooSlow.getFullPathName(), garbage.getFullPathName() }, 3, "ANALYSIS ERROR" },
+        { { "--block", "0", good.getFullPathName() }, 2, "--block" },
+        { { "--loud" }, 2, "unknown option" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = runTool (c.arguments);
+        const auto context = c.arguments.joinIntoString (" ") + "\n" + run.output;
+        EXPECT_EQ (run.exitCode, c.exitCode) << context;
+        EXPECT_TRUE (run.output.contains (c.message)) << context;
+    }
+
+    const auto goodJson = firstJsonObject (runTool ({ "--json", missing.getFullPathName(), good.getFullPathName() }).output);
+    EXPECT_EQ (goodJson["file"].toString(), good.getFullPathName()) << "the readable file is still measured";
+    EXPECT_DOUBLE_EQ ((double) goodJson["measuredSeconds"], 0.5);
+
+    const auto overstatedJson = firstJsonObject (runTool ({ "--json", overstated.getFullPathName() }).output);
+    EXPECT_LE ((double) overstatedJson["measuredSeconds"], 0.51) << "only the audio the file holds is measured";
+
+    const auto emptyJson = firstJsonObject (runTool ({ "--json", empty.getFullPathName() }).output);
+    EXPECT_DOUBLE_EQ ((double) emptyJson["measuredSeconds"], 0.0);
+    EXPECT_TRUE (emptyJson["integratedLufs"].isVoid());
+}
+
+TEST_F (AudioFileFolder, HistoryFileHoldsOnePointPer100Ms)
+{
+    const auto file = writeWav ("one-second.wav", testsignals::sine (1, 44100, 44100.0, 1000.0, 0.1f), 44100.0);
+    const auto history = folder.getChildFile ("history.csv");
+
+    ASSERT_EQ (runTool ({ "--history", history.getFullPathName(), file.getFullPathName() }).exitCode, 0);
+    const auto lines = juce::StringArray::fromLines (history.loadFileAsString().trim());
+    ASSERT_EQ (lines.size(), 11);
+    EXPECT_EQ (lines[0], "time_s,momentary_lufs,short_term_lufs");
+    EXPECT_EQ (lines[1], "0.1,,");
+    EXPECT_TRUE (lines[10].startsWith ("1.0,-"));
+    EXPECT_TRUE (lines[10].endsWith (","));
+
+    ASSERT_EQ (runTool ({ "--history", history.getFullPathName(), file.getFullPathName(), file.getFullPathName() }).exitCode, 0);
+    EXPECT_TRUE (folder.getChildFile ("history-1.csv").existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("history-2.csv").existsAsFile());
+}

@@ -1,0 +1,32 @@
+#include "MeasureArguments.h"
+#include "MeasureCommand.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+#include <unistd.h>
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    MeasureArguments parsed;
+    if (! parsed.parse (arguments))
+    {
+        std::cerr << "zevo-measure: " << parsed.getError() << "\n" << MeasureArguments::getUsage();
+        return MeasureCommand::usageError;
+    }
+
+    if (parsed.showHelp)
+    {
+        std::cout << MeasureArguments::getUsage();
+        return MeasureCommand::allMeasured;
+    }
+
+    MeasureCommand command (std::cout, std::cerr, isatty (STDERR_FILENO) != 0);
+    return command.run (parsed);
+}

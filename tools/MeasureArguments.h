@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The command line of zevo-measure: options first or mixed with the files. */
+class MeasureArguments
+{
+public:
+    static constexpr int defaultBlockSize = 512;
+    static constexpr int maxBlockSize = 65536;
+
+    /** Reads the arguments after the program name. Returns false for a usage
+        error, which is then described by getError(). */
+    bool parse (const juce::StringArray& arguments);
+
+    const juce::String& getError() const { return error; }
+    static juce::String getUsage();
+
+    bool showHelp = false;
+    bool json = false;
+    int blockSize = defaultBlockSize;
+    juce::String historyPath;
+    juce::StringArray files;
+
+private:
+    bool fail (const juce::String& message);
+    bool parseBlockSize (const juce::String& text);
+
+    juce::String error;
+};

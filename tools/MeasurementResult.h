@@ -1,0 +1,41 @@
+#pragma once
+
+#include "processor/MeterSnapshot.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <vector>
+
+/** One point of the 100 ms loudness history. */
+struct HistoryPoint
+{
+    double seconds = 0.0;
+    float momentaryLufs = MeterSnapshot::negativeInfinity;
+    float shortTermLufs = MeterSnapshot::negativeInfinity;
+};
+
+/** What measuring one file gave: the final readings and the processor's status,
+    or why the file could not be measured. */
+struct MeasurementResult
+{
+    enum class Outcome
+    {
+        measured,
+        analysisFailed,
+        unreadable
+    };
+
+    juce::String name;
+    Outcome outcome = Outcome::unreadable;
+    juce::String problem;
+
+    double sampleRate = 0.0;
+    int channels = 0;
+    MeterSnapshot snapshot;
+    std::uint64_t droppedFrames = 0;
+    std::uint64_t invalidSamples = 0;
+    bool analysisFailed = false;
+    std::uint64_t historyCount = 0;
+    std::vector<HistoryPoint> history;
+};
