@@ -120,6 +120,7 @@ TEST (ProcessorLifecycle, EveryPrepareClearsAgainAndBumpsTheGeneration)
     ZEVOLoudnessProcessor processor;
     processor.prepareToPlay (48000.0, 512);
     EXPECT_EQ (processor.historyGeneration.load(), 1u);
+    processor.releaseResources(); // what follows stands for a measurement left behind by the last run
 
     processor.droppedFrames = 7;
     processor.invalidSamples = 3;
