@@ -30,6 +30,19 @@ bool MeasureArguments::parse (const juce::StringArray& arguments)
                 return fail ("--history needs a file name");
             historyPath = arguments[++i];
         }
+        else if (argument == "--png")
+        {
+            if (! hasValue || arguments[i + 1].isEmpty())
+                return fail ("--png needs a file name");
+            picturePath = arguments[++i];
+        }
+        else if (argument == "--width")
+        {
+            if (! hasValue)
+                return fail ("--width needs a number of pixels");
+            if (! parsePictureWidth (arguments[++i]))
+                return false;
+        }
         else
             return fail ("unknown option " + argument);
     }
@@ -49,6 +62,19 @@ bool MeasureArguments::parseBlockSize (const juce::String& text)
     return true;
 }
 
+bool MeasureArguments::parsePictureWidth (const juce::String& text)
+{
+    const bool isNumber = text.isNotEmpty() && text.containsOnly ("0123456789") && text.length() <= 9;
+    const int value = isNumber ? text.getIntValue() : 0;
+
+    if (value < minPictureWidth || value > maxPictureWidth)
+        return fail ("--width takes the window width in pixels, from " + juce::String (minPictureWidth) + " to "
+                     + juce::String (maxPictureWidth) + ", not " + text.quoted());
+
+    pictureWidth = value;
+    return true;
+}
+
 bool MeasureArguments::fail (const juce::String& message)
 {
     error = message;
@@ -57,7 +83,7 @@ bool MeasureArguments::fail (const juce::String& message)
 
 juce::String MeasureArguments::getUsage()
 {
-    return "usage: zevo-measure [--json] [--block N] [--history FILE.csv] [FILE...]\n"
+    return "usage: zevo-measure [--json] [--block N] [--history FILE.csv] [--png FILE.png [--width W]] [FILE...]\n"
            "  Renders each audio file (WAV, AIFF, FLAC, Ogg) through the ZEVO Loudness Meter\n"
            "  as a host renders offline and prints its final readings.\n"
            "  With no file it measures a built-in reference programme.\n"
@@ -65,6 +91,9 @@ juce::String MeasureArguments::getUsage()
            "  --block N        host block size in frames (1 to 65536, default 512)\n"
            "  --history FILE   write the 100 ms history (time, momentary, short-term) as CSV;\n"
            "                   with several files, FILE-1.csv, FILE-2.csv, ...\n"
+           "  --png FILE       write a picture of the meter's window showing the measurement;\n"
+           "                   with several files, FILE-1.png, FILE-2.png, ...\n"
+           "  --width W        width of the picture in pixels (936 to 1560, default 1040)\n"
            "Exit status: 0 all measured, 1 a file could not be read or has more than two channels,\n"
            "             2 usage error, 3 the analysis failed.\n";
 }

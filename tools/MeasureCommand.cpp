@@ -1,5 +1,6 @@
 #include "MeasureCommand.h"
 
+#include "MeterPicture.h"
 #include "OfflineMeasurement.h"
 #include "ReferenceProgrammeReader.h"
 #include "ResultFormatter.h"
@@ -21,6 +22,16 @@ namespace
             case MeasurementResult::Outcome::unreadable:     return MeasureCommand::fileNotMeasured;
         }
         return MeasureCommand::fileNotMeasured;
+    }
+
+    /** The output file for one of the measured files: with several, numbered FILE-1.ext, FILE-2.ext, ... */
+    juce::File outputFileFor (const MeasureArguments& arguments, const juce::String& path, int fileNumber)
+    {
+        auto target = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        if (arguments.files.size() > 1)
+            target = target.getSiblingFile (target.getFileNameWithoutExtension() + "-" + juce::String (fileNumber)
+                                            + target.getFileExtension());
+        return target;
     }
 }
 
@@ -47,8 +58,14 @@ int MeasureCommand::run (const MeasureArguments& arguments)
         const auto result = measure (arguments, useReference ? juce::String() : sources[i]);
         report (arguments, result);
 
-        if (result.outcome != MeasurementResult::Outcome::unreadable && ! writeHistory (arguments, result, i + 1))
-            status = std::max (status, (int) fileNotMeasured);
+        if (result.outcome != MeasurementResult::Outcome::unreadable)
+        {
+            const bool historyWritten = writeHistory (arguments, result, i + 1);
+            const bool pictureWritten = writePicture (arguments, result, i + 1);
+
+            if (! (historyWritten && pictureWritten))
+                status = std::max (status, (int) fileNotMeasured);
+        }
 
         status = std::max (status, statusOf (result));
     }
@@ -96,15 +113,26 @@ bool MeasureCommand::writeHistory (const MeasureArguments& arguments, const Meas
     if (arguments.historyPath.isEmpty())
         return true;
 
-    auto target = juce::File::getCurrentWorkingDirectory().getChildFile (arguments.historyPath);
-    if (arguments.files.size() > 1)
-        target = target.getSiblingFile (target.getFileNameWithoutExtension() + "-" + juce::String (fileNumber)
-                                        + target.getFileExtension());
+    const auto target = outputFileFor (arguments, arguments.historyPath, fileNumber);
 
     if (target.replaceWithText (ResultFormatter::toHistoryCsv (result), false, false, "\n"))
         return true;
 
     errors << target.getFullPathName() << ": cannot write the history file" << std::endl;
+    return false;
+}
+
+bool MeasureCommand::writePicture (const MeasureArguments& arguments, const MeasurementResult& result, int fileNumber)
+{
+    if (arguments.picturePath.isEmpty())
+        return true;
+
+    const auto target = outputFileFor (arguments, arguments.picturePath, fileNumber);
+
+    if (writeMeterPicture (result, target, arguments.pictureWidth))
+        return true;
+
+    errors << target.getFullPathName() << ": cannot write the picture" << std::endl;
     return false;
 }
 

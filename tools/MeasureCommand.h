@@ -28,6 +28,7 @@ private:
     MeasurementResult measure (const MeasureArguments&, const juce::String& file);
     void report (const MeasureArguments&, const MeasurementResult&);
     bool writeHistory (const MeasureArguments&, const MeasurementResult&, int fileNumber);
+    bool writePicture (const MeasureArguments&, const MeasurementResult&, int fileNumber);
     void showProgress (const juce::String& name, double fraction);
     void clearProgress();
 

@@ -1,0 +1,115 @@
+#include "MeasureArguments.h"
+#include "MeterPicture.h"
+#include "editor/MeterPalette.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    constexpr int pictureWidth = 1200;
+    constexpr int pictureHeight = 785;
+
+    /** A mono measurement of 70 s whose last points lie 4 LU above the default target. */
+    MeasurementResult loudMonoMeasurement()
+    {
+        MeasurementResult result;
+        result.outcome = MeasurementResult::Outcome::measured;
+        result.sampleRate = 48000.0;
+        result.channels = 1;
+        result.snapshot.momentaryLufs = -10.0f;
+        result.snapshot.shortTermLufs = -10.0f;
+        result.snapshot.integratedLufs = -11.0f;
+        result.snapshot.measuredSeconds = 70.0;
+        result.snapshot.valid = true;
+
+        for (int k = 0; k < 700; ++k)
+            result.history.push_back ({ (k + 1) / 10.0, -10.0f, -10.0f });
+
+        result.historyCount = result.history.size();
+        return result;
+    }
+
+    /** A design-canvas point in the picture. */
+    juce::Colour pixelAt (const juce::Image& picture, float x, float y)
+    {
+        return picture.getPixelAt (juce::roundToInt (x * pictureWidth / 1040.0f), juce::roundToInt (y * pictureHeight / 680.0f));
+    }
+
+    bool isReddish (juce::Colour c) { return c.getRed() > c.getBlue(); }
+}
+
+TEST (MeterPicture, ShowsTheMeasurementInTheWindowAtTheGivenWidth)
+{
+    auto result = loudMonoMeasurement();
+    auto picture = renderMeterPicture (result, pictureWidth);
+
+    ASSERT_EQ (picture.getWidth(), pictureWidth);
+    ASSERT_EQ (picture.getHeight(), pictureHeight);
+    EXPECT_EQ (pixelAt (picture, 751, 34), MeterPalette::accentLight) << "status dot: monitoring";
+    EXPECT_EQ (pixelAt (picture, 71, 195), MeterPalette::warning) << "momentary side meter above the target";
+    EXPECT_TRUE (isReddish (pixelAt (picture, 460, 192))) << "history above the target";
+
+    result.invalidSamples = 3;
+    picture = renderMeterPicture (result, pictureWidth);
+    EXPECT_EQ (pixelAt (picture, 751, 34), MeterPalette::warning) << "status dot: check input";
+}
+
+TEST (MeterPicture, WritesAPngFile)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zevo-meter", ".png");
+
+    ASSERT_TRUE (writeMeterPicture (loudMonoMeasurement(), file, pictureWidth));
+    const auto loaded = juce::ImageFileFormat::loadFrom (file);
+    file.deleteFile();
+
+    EXPECT_EQ (loaded.getWidth(), pictureWidth);
+    EXPECT_EQ (loaded.getHeight(), pictureHeight);
+
+    EXPECT_FALSE (writeMeterPicture (loudMonoMeasurement(), juce::File ("/nonexistent-folder/meter.png"), pictureWidth));
+}
+
+TEST (MeasureArguments, PictureOptionsTakeAFileAndAWindowWidth)
+{
+    MeasureArguments defaults;
+    ASSERT_TRUE (defaults.parse ({ "a.wav" }));
+    EXPECT_TRUE (defaults.picturePath.isEmpty());
+    EXPECT_EQ (defaults.pictureWidth, 1040);
+
+    MeasureArguments picture;
+    ASSERT_TRUE (picture.parse ({ "--png", "meter.png", "--width", "1560", "a.wav" }));
+    EXPECT_EQ (picture.picturePath, "meter.png");
+    EXPECT_EQ (picture.pictureWidth, 1560);
+    EXPECT_EQ (picture.files, juce::StringArray ("a.wav"));
+
+    const juce::StringArray rejected[] {
+        { "--png" },
+        { "--png", "" },
+        { "--width" },
+        { "--width", "935" },
+        { "--width", "1561" },
+        { "--width", "wide" },
+    };
+
+    for (const auto& arguments : rejected)
+    {
+        MeasureArguments parsed;
+        EXPECT_FALSE (parsed.parse (arguments)) << arguments.joinIntoString (" ");
+        EXPECT_TRUE (parsed.getError().isNotEmpty());
+    }
+}
+
+TEST (MeterPicture, ToolWritesThePictureAfterMeasuring)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zevo-measure", ".png");
+
+    juce::ChildProcess tool;
+    ASSERT_TRUE (tool.start (juce::StringArray { ZEVO_MEASURE_PATH, "--png", file.getFullPathName(), "--width", "1200" }));
+    tool.readAllProcessOutput();
+    ASSERT_TRUE (tool.waitForProcessToFinish (30000));
+    EXPECT_EQ (tool.getExitCode(), 0u);
+
+    const auto loaded = juce::ImageFileFormat::loadFrom (file);
+    file.deleteFile();
+    EXPECT_EQ (loaded.getWidth(), pictureWidth);
+    EXPECT_EQ (loaded.getHeight(), pictureHeight);
+}
