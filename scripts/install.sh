@@ -18,4 +18,5 @@ echo "A VST3 host lists: \"ZEVO Loudness Meter\" by ZEVO Productions, version 0.
 
 echo
 echo "Checking the meter end to end on its built-in reference programme (it reads -23.0 LUFS):"
-build/release/tools/zevo-measure
+build/release/tools/zevo-measure --png build/release/reference-meter.png
+echo "The meter's window for that measurement: build/release/reference-meter.png"
