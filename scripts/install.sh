@@ -3,6 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Compiler cache entries that do not depend on where the checkout lives.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+
 bash scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEVO_BUILD_TESTS=OFF
 cmake --build build/release

@@ -5,6 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Compiler cache entries that do not depend on where the checkout lives.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+
 bash scripts/install-deps.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/test
