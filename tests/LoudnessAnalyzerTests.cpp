@@ -221,20 +221,29 @@ TEST (LoudnessAnalyzer, ProvisionalMeasureLeavesIntervalAndMaximaToTheNextCommit
     EXPECT_DOUBLE_EQ (closing.measuredSeconds, 19700.0 / rate);
 }
 
+// Each round measures a stepped tone long enough to set every reading, so the
+// next prepare has everything to discard.
 TEST (LoudnessAnalyzer, MeasureRightAfterPrepareIsValidButEmpty)
 {
+    const double rate = 44100.0;
+    const auto tone = makeSteppedSine (rate, 2, 1000.0, { { -30.0, 2.0 }, { -20.0, 2.0 } });
     LoudnessAnalyzer analyzer;
     expectClearedRecord (measureOnce (analyzer, false));
 
-    for (bool commit : { false, true })
+    for (bool commit : { false, true, false })
     {
-        ASSERT_TRUE (analyzer.prepare (44100.0, 2));
+        ASSERT_TRUE (analyzer.prepare (rate, 2));
         const auto record = measureOnce (analyzer, commit);
         EXPECT_TRUE (record.valid);
         EXPECT_EQ (record.measuredSeconds, 0.0);
         expectLoudnessCleared (record);
         expectLevelsCleared (record, 0);
         expectLevelsCleared (record, 1);
+
+        ASSERT_TRUE (feed (analyzer, tone, 2, 0, frameCount (tone, 2)));
+        const auto measured = measureOnce (analyzer, true);
+        ASSERT_GT (measured.loudnessRangeLu, 0.0f);
+        ASSERT_GT (measured.maxShortTermLufs, negInf);
     }
 }
 
