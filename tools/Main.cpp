@@ -4,6 +4,8 @@
 #include <juce_events/juce_events.h>
 
 #include <iostream>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 int main (int argc, char** argv)
@@ -27,6 +29,10 @@ int main (int argc, char** argv)
         return MeasureCommand::allMeasured;
     }
 
-    MeasureCommand command (std::cout, std::cerr, isatty (STDERR_FILENO) != 0);
+    // A worker ends with its parent, however the parent ends (Ctrl-C included).
+    if (parsed.worker)
+        prctl (PR_SET_PDEATHSIG, SIGKILL);
+
+    MeasureCommand command (std::cout, std::cerr, isatty (STDERR_FILENO) != 0 && ! parsed.worker);
     return command.run (parsed);
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "DeliveryTarget.h"
+
 #include <juce_core/juce_core.h>
+
+#include <optional>
 
 /** The command line of zevo-measure: options first or mixed with the files. */
 class MeasureArguments
@@ -8,6 +12,13 @@ class MeasureArguments
 public:
     static constexpr int defaultBlockSize = 512;
     static constexpr int maxBlockSize = 65536;
+    static constexpr int maxJobs = 64;
+    static constexpr float lowestTargetLufs = -70.0f;
+    static constexpr float highestTargetLufs = 0.0f;
+
+    /** The internal option that makes the tool a worker process measuring one
+        file for a parent that measures several in parallel. */
+    static constexpr const char* workerOption = "--worker";
 
     /** Reads the arguments after the program name. Returns false for a usage
         error, which is then described by getError(). */
@@ -16,15 +27,33 @@ public:
     const juce::String& getError() const { return error; }
     static juce::String getUsage();
 
+    /** The arguments that make a worker process measure one file exactly as
+        these arguments ask, writing its history (if any) to historyFile. */
+    juce::StringArray workerArguments (const juce::String& file, const juce::String& historyFile) const;
+
     bool showHelp = false;
     bool json = false;
+    bool worker = false;
     int blockSize = defaultBlockSize;
+    int jobs = juce::SystemStats::getNumCpus();
     juce::String historyPath;
+    juce::String csvPath;
+    std::optional<DeliveryTarget> delivery;
     juce::StringArray files;
 
 private:
     bool fail (const juce::String& message);
+    bool parseValueOption (const juce::String& option, const juce::String& value);
     bool parseBlockSize (const juce::String& text);
+    bool parseJobs (const juce::String& text);
+    bool parseLevel (const juce::String& option, const juce::String& text, std::optional<float>& level);
+    bool parseTolerance (const juce::String& text);
+    bool parsePreset (const juce::String& text);
+    bool settleDelivery();
+    static std::optional<float> parseNumber (const juce::String& text);
 
+    std::optional<float> target, ceiling, tolerance;
+    juce::String preset;
+    juce::StringArray measurementOptions;
     juce::String error;
 };
