@@ -8,6 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace
 {
@@ -317,6 +324,57 @@ TEST_F (AudioFileFolder, FolderInParallelGivesTheLinesOfOneAtATimeInTheSameOrder
     EXPECT_NEAR ((double) json["loudnessRangeHighLufs"] - (double) json["loudnessRangeLowLufs"],
                  (double) json["loudnessRangeLu"], 0.011);
     EXPECT_FALSE ((bool) json["compliant"]);
+}
+
+namespace
+{
+    /** Processes whose command line mentions the text, found through /proc. */
+    int processesMentioning (const juce::String& text)
+    {
+        int count = 0;
+
+        for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+        {
+            std::ifstream file (entry.getChildFile ("cmdline").getFullPathName().toStdString());
+            std::string commandLine ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+            std::replace (commandLine.begin(), commandLine.end(), '\0', ' ');
+            count += commandLine.find (text.toStdString()) != std::string::npos ? 1 : 0;
+        }
+
+        return count;
+    }
+}
+
+TEST_F (AudioFileFolder, InterruptStopsTheWorkersAndWritesNoSummary)
+{
+    const auto minute = varyingProgramme (2, 48000 * 60, 48000.0);
+    for (int i = 0; i < 4; ++i)
+        writeWav ("long-" + juce::String (i) + ".wav", minute, 48000.0);
+
+    const auto csv = folder.getSiblingFile (folder.getFileName() + "-summary.csv");
+    const std::string tool (ZEVO_MEASURE_PATH), jobs ("--jobs"), two ("2"), csvOption ("--csv");
+    const std::string csvPath (csv.getFullPathName().toStdString()), folderPath (folder.getFullPathName().toStdString());
+    const char* argv[] { tool.c_str(), jobs.c_str(), two.c_str(), csvOption.c_str(), csvPath.c_str(), folderPath.c_str(), nullptr };
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t parent = 0;
+    ASSERT_EQ (posix_spawn (&parent, tool.c_str(), &actions, nullptr, const_cast<char**> (argv), environ), 0);
+    posix_spawn_file_actions_destroy (&actions);
+
+    // Two workers plus the parent mention the folder while they measure.
+    EXPECT_TRUE (testsignals::waitUntil ([&] { return processesMentioning (folder.getFullPathName()) >= 3; }));
+    ::kill (parent, SIGINT);
+
+    int state = 0;
+    ASSERT_EQ (::waitpid (parent, &state, 0), parent);
+    EXPECT_TRUE (WIFSIGNALED (state) && WTERMSIG (state) == SIGINT);
+    EXPECT_TRUE (testsignals::waitUntil ([&] { return processesMentioning (folder.getFullPathName()) == 0; }, 1000))
+        << "workers left running";
+    EXPECT_FALSE (csv.exists());
+    EXPECT_TRUE (folder.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*" + csv.getFileNameWithoutExtension() + "*").isEmpty())
+        << "no temporary summary left behind";
 }
 
 TEST_F (AudioFileFolder, HistoryFileHoldsOnePointPer100Ms)
