@@ -363,14 +363,14 @@ TEST_F (AudioFileFolder, InterruptStopsTheWorkersAndWritesNoSummary)
     ASSERT_EQ (posix_spawn (&parent, tool.c_str(), &actions, nullptr, const_cast<char**> (argv), environ), 0);
     posix_spawn_file_actions_destroy (&actions);
 
-    // Two workers plus the parent mention the folder while they measure.
-    EXPECT_TRUE (testsignals::waitUntil ([&] { return processesMentioning (folder.getFullPathName()) >= 3; }));
+    const auto workerFiles = folder.getFullPathName() + "/long-";
+    EXPECT_TRUE (testsignals::waitUntil ([&] { return processesMentioning (workerFiles) == 2; }));
     ::kill (parent, SIGINT);
 
     int state = 0;
     ASSERT_EQ (::waitpid (parent, &state, 0), parent);
     EXPECT_TRUE (WIFSIGNALED (state) && WTERMSIG (state) == SIGINT);
-    EXPECT_TRUE (testsignals::waitUntil ([&] { return processesMentioning (folder.getFullPathName()) == 0; }, 1000))
+    EXPECT_TRUE (testsignals::waitUntil ([&] { return processesMentioning (workerFiles) == 0; }, 1000))
         << "workers left running";
     EXPECT_FALSE (csv.exists());
     EXPECT_TRUE (folder.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*" + csv.getFileNameWithoutExtension() + "*").isEmpty())

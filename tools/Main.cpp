@@ -12,6 +12,10 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
+    // The framework turns Ctrl-C into a request to its message loop, which this
+    // tool does not run: let Ctrl-C end it, as it ends any command.
+    signal (SIGINT, SIG_DFL);
+
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
@@ -29,9 +33,10 @@ int main (int argc, char** argv)
         return MeasureCommand::allMeasured;
     }
 
-    // A worker ends with its parent, however the parent ends (Ctrl-C included).
-    if (parsed.worker)
-        prctl (PR_SET_PDEATHSIG, SIGKILL);
+    // A worker ends with its parent, however the parent ends (Ctrl-C included),
+    // also when the parent ended before the worker got here.
+    if (parsed.worker && (prctl (PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parsed.workerParent))
+        return MeasureCommand::analysisFailed;
 
     MeasureCommand command (std::cout, std::cerr, isatty (STDERR_FILENO) != 0 && ! parsed.worker);
     return command.run (parsed);

@@ -2,11 +2,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
-    const juce::StringArray valueOptions { "--block", "--history", "--jobs", "--csv",
-                                           "--target", "--ceiling", "--tolerance", "--preset" };
+    const juce::StringArray valueOptions { "--block", "--history", "--jobs", "--csv", "--target",
+                                           "--ceiling", "--tolerance", "--preset", MeasureArguments::workerOption };
 
     // The options that change what is measured or printed for one file: a
     // worker process is given them as they were written.
@@ -33,8 +34,6 @@ bool MeasureArguments::parse (const juce::StringArray& arguments)
             json = true;
             measurementOptions.add (argument);
         }
-        else if (argument == workerOption)
-            worker = true;
         else if (valueOptions.contains (argument))
         {
             if (! hasValue)
@@ -69,6 +68,8 @@ bool MeasureArguments::parseValueOption (const juce::String& option, const juce:
         return parseTolerance (value);
     if (option == "--preset")
         return parsePreset (value);
+    if (option == workerOption)
+        return parseWorkerParent (value);
 
     if (value.isEmpty())
         return fail (option + " needs a file name");
@@ -98,6 +99,16 @@ bool MeasureArguments::parseJobs (const juce::String& text)
         return fail ("--jobs takes a number of processes from 1 to " + juce::String (maxJobs) + ", not " + text.quoted());
 
     jobs = value;
+    return true;
+}
+
+bool MeasureArguments::parseWorkerParent (const juce::String& text)
+{
+    if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 9)
+        return fail (juce::String (workerOption) + " takes the process id of its parent");
+
+    worker = true;
+    workerParent = text.getIntValue();
     return true;
 }
 
@@ -169,7 +180,7 @@ std::optional<float> MeasureArguments::parseNumber (const juce::String& text)
 juce::StringArray MeasureArguments::workerArguments (const juce::String& file, const juce::String& historyFile) const
 {
     juce::StringArray arguments (measurementOptions);
-    arguments.add (workerOption);
+    arguments.addArray ({ workerOption, juce::String ((int) ::getpid()) });
 
     if (historyFile.isNotEmpty())
         arguments.addArray ({ "--history", historyFile });

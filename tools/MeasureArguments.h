@@ -17,7 +17,8 @@ public:
     static constexpr float highestTargetLufs = 0.0f;
 
     /** The internal option that makes the tool a worker process measuring one
-        file for a parent that measures several in parallel. */
+        file for a parent that measures several in parallel; its value is the
+        parent's process id. */
     static constexpr const char* workerOption = "--worker";
 
     /** Reads the arguments after the program name. Returns false for a usage
@@ -34,6 +35,7 @@ public:
     bool showHelp = false;
     bool json = false;
     bool worker = false;
+    int workerParent = 0;
     int blockSize = defaultBlockSize;
     int jobs = juce::SystemStats::getNumCpus();
     juce::String historyPath;
@@ -46,6 +48,7 @@ private:
     bool parseValueOption (const juce::String& option, const juce::String& value);
     bool parseBlockSize (const juce::String& text);
     bool parseJobs (const juce::String& text);
+    bool parseWorkerParent (const juce::String& text);
     bool parseLevel (const juce::String& option, const juce::String& text, std::optional<float>& level);
     bool parseTolerance (const juce::String& text);
     bool parsePreset (const juce::String& text);
