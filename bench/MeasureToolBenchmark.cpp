@@ -6,7 +6,8 @@
 // written once as a 16-bit WAV file. Each iteration first feeds the decoded
 // audio to a libebur128 state in the same mode the meter uses and reads the
 // same final values, then measures the file with the tool's code; the counters
-// give both wall times, the tool's CPU time over all its threads, and the ratio.
+// give the wall and CPU times of both (the tool's over all its threads) and
+// their ratios.
 // Running both in one iteration lets the machine's load affect them alike.
 
 #include "OfflineMeasurement.h"
@@ -111,16 +112,18 @@ namespace
         const auto& file = programme.file;
         const auto interleaved = decodeInterleaved (file);
         const OfflineMeasurement measurement ((int) state.range (0));
-        double engineSeconds = 0, toolSeconds = 0, toolCpuSeconds = 0;
+        double engineSeconds = 0, engineCpuSeconds = 0, toolSeconds = 0, toolCpuSeconds = 0;
 
         for (auto _ : state)
         {
             auto start = std::chrono::steady_clock::now();
+            auto cpuStart = std::clock();
             benchmark::DoNotOptimize (engineDirect (interleaved));
+            engineCpuSeconds += (double) (std::clock() - cpuStart) / CLOCKS_PER_SEC;
             engineSeconds += secondsSince (start);
 
             start = std::chrono::steady_clock::now();
-            const auto cpuStart = std::clock();
+            cpuStart = std::clock();
             const auto result = measurement.measureFile (file);
             toolCpuSeconds += (double) (std::clock() - cpuStart) / CLOCKS_PER_SEC;
             toolSeconds += secondsSince (start);
@@ -131,9 +134,11 @@ namespace
 
         const auto n = (double) state.iterations();
         state.counters["engine_s"] = engineSeconds / n;
+        state.counters["engine_cpu_s"] = engineCpuSeconds / n;
         state.counters["tool_s"] = toolSeconds / n;
         state.counters["tool_cpu_s"] = toolCpuSeconds / n;
         state.counters["tool_per_engine"] = toolSeconds / engineSeconds;
+        state.counters["tool_cpu_per_engine_cpu"] = toolCpuSeconds / engineCpuSeconds;
     }
 }
 

@@ -158,6 +158,7 @@ TEST (OfflineHandOff, CallbackReturnsOnlyWhenItsFlushIsAnswered)
         EXPECT_EQ (processor.flushRequests.load(), (std::uint64_t) callback);
         EXPECT_GE (processor.flushesDone.load(), (std::uint64_t) callback);
         EXPECT_FALSE (processor.offlineWaiting.load());
+        ASSERT_FALSE (processor.analysisFailed.load());
         EXPECT_DOUBLE_EQ (processor.getSnapshot().measuredSeconds, callback * 3000 / 48000.0);
     }
 
