@@ -217,6 +217,12 @@ TEST (ResultFormatter, MissingValuesAreNullInJsonAndMinusInfinityInTheTable)
     EXPECT_EQ ((int) json["historyCount"], 15);
     EXPECT_FALSE ((bool) json["analysisFailed"]);
     EXPECT_FALSE (ResultFormatter::toJson (result).containsAnyOf ("\n"));
+    EXPECT_TRUE (json["loudnessRangeLowLufs"].isVoid());
+    EXPECT_TRUE (json["loudnessRangeHighLufs"].isVoid());
+    EXPECT_FALSE (json.hasProperty ("compliant")) << "no verdict without a target";
+
+    // A spreadsheet reads the name back as it was, and a missing reading as an empty cell.
+    EXPECT_EQ (ResultFormatter::toCsvRow (result), "\"quote\"\"d.wav\",1.500,-18.25,0.00,,,,,,");
 
     const auto table = ResultFormatter::toTable (result);
     EXPECT_TRUE (table.contains (juce::String::fromUTF8 ("−∞ LUFS")));

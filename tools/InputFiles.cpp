@@ -36,7 +36,8 @@ juce::StringArray InputFiles::audioFilesIn (const juce::File& folder)
     formats.registerBasicFormats();
     juce::StringArray found;
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles))
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, "*",
+                                                 juce::File::FollowSymlinks::noCycles))
         if (formats.findFormatForFileExtension (file.getFileExtension()) != nullptr)
             found.add (file.getRelativePathFrom (folder));
 

@@ -9,7 +9,8 @@ public:
     /** Files stay as they are given. A folder stands for the files in it and in
         its subfolders whose extension an audio reader knows (in any case), in
         sorted order, named by the folder as given and their relative path.
-        Folders holding no such file are listed in foldersWithoutAudio. */
+        Hidden files are skipped. Folders holding no such file are listed in
+        foldersWithoutAudio. */
     static juce::StringArray expand (const juce::StringArray& arguments, juce::StringArray& foldersWithoutAudio);
 
 private:
