@@ -24,14 +24,18 @@ done
 ffmpeg_all="for f in $folder/*.wav; do ffmpeg -nostdin -hide_banner -nostats -i \"\$f\" -af ebur128=peak=true -f null - 2>/dev/null; done"
 jobs1="$tool --json --jobs 1 $folder > /dev/null"
 jobs2="$tool --json --jobs 2 $folder > /dev/null"
+# The readings do not depend on the host block size; large blocks save the
+# provisional reading the processor makes after every offline callback.
+jobs2LargeBlocks="$tool --json --jobs 2 --block 65536 $folder > /dev/null"
 
 if command -v hyperfine > /dev/null; then
     hyperfine --warmup 1 --runs "$runs" \
         -n "zevo-measure --jobs 1" "$jobs1" \
         -n "zevo-measure --jobs 2" "$jobs2" \
+        -n "zevo-measure --jobs 2 --block 65536" "$jobs2LargeBlocks" \
         -n "ffmpeg ebur128=peak=true, one file after another" "$ffmpeg_all"
 else
-    for command in "$jobs1" "$jobs2" "$ffmpeg_all"; do
+    for command in "$jobs1" "$jobs2" "$jobs2LargeBlocks" "$ffmpeg_all"; do
         echo "$command"
         for _ in $(seq "$runs"); do
             /usr/bin/time -f "  %e s wall, %U s user, %S s system" bash -c "$command"

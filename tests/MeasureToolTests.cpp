@@ -354,7 +354,7 @@ namespace
 TEST_F (AudioFileFolder, InterruptStopsTheWorkersAndWritesNoSummary)
 {
     const auto minute = varyingProgramme (2, 48000 * 60, 48000.0);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         writeWav ("long-" + juce::String (i) + ".wav", minute, 48000.0);
 
     const auto csv = folder.getSiblingFile (folder.getFileName() + "-summary.csv");

@@ -117,9 +117,9 @@ bool MeasureArguments::parseLevel (const juce::String& option, const juce::Strin
     const auto value = parseNumber (text);
     const auto unit = option == "--target" ? " LUFS" : " dBTP";
 
-    if (! value || *value < lowestTargetLufs || *value > highestTargetLufs)
-        return fail (option + " takes a level from " + juce::String (lowestTargetLufs, 0) + " to "
-                     + juce::String (highestTargetLufs, 0) + unit + ", not " + text.quoted());
+    if (! value || *value < lowestLevel || *value > highestLevel)
+        return fail (option + " takes a level from " + juce::String (lowestLevel, 0) + " to "
+                     + juce::String (highestLevel, 0) + unit + ", not " + text.quoted());
 
     level = value;
     return true;

@@ -13,8 +13,9 @@ public:
     static constexpr int defaultBlockSize = 512;
     static constexpr int maxBlockSize = 65536;
     static constexpr int maxJobs = 64;
-    static constexpr float lowestTargetLufs = -70.0f;
-    static constexpr float highestTargetLufs = 0.0f;
+    /** The range of --target (LUFS) and --ceiling (dBTP). */
+    static constexpr float lowestLevel = -70.0f;
+    static constexpr float highestLevel = 0.0f;
 
     /** The internal option that makes the tool a worker process measuring one
         file for a parent that measures several in parallel; its value is the

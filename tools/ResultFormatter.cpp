@@ -52,9 +52,9 @@ juce::String ResultFormatter::toJson (const MeasurementResult& result, const Del
     if (delivery != nullptr)
     {
         const auto verdict = delivery->judge (s);
-        add ("target", jsonNumber (delivery->targetLufs, 1));
-        add ("ceiling", jsonNumber (delivery->ceilingDbtp, 1));
-        add ("tolerance", jsonNumber (delivery->toleranceLu, 1));
+        add ("target", jsonNumber (delivery->targetLufs, levelDecimals));
+        add ("ceiling", jsonNumber (delivery->ceilingDbtp, levelDecimals));
+        add ("tolerance", jsonNumber (delivery->toleranceLu, levelDecimals));
         add ("targetDeviationLu", jsonNumber (verdict.deviationLu, 1));
         add ("truePeakOver", verdict.truePeakOver ? "true" : "false");
         add ("compliant", verdict.compliant ? "true" : "false");
@@ -99,9 +99,9 @@ juce::String ResultFormatter::toTable (const MeasurementResult& result, const De
                                                           : juce::String();
     const auto verdictRows = delivery == nullptr
         ? juce::String()
-        : tableRow ("Target", reading (delivery->targetLufs, 1) + juce::String::fromUTF8 (" LUFS ±")
-                                  + reading (delivery->toleranceLu, 1) + " LU, true peak up to "
-                                  + reading (delivery->ceilingDbtp, 1) + " dBTP")
+        : tableRow ("Target", reading (delivery->targetLufs, levelDecimals) + juce::String::fromUTF8 (" LUFS ±")
+                                  + reading (delivery->toleranceLu, levelDecimals) + " LU, true peak up to "
+                                  + reading (delivery->ceilingDbtp, levelDecimals) + " dBTP")
               + tableRow ("Verdict", verdictText (delivery->judge (s)));
 
     return result.name + "\n"
