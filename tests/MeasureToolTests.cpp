@@ -357,7 +357,7 @@ TEST_F (AudioFileFolder, InterruptStopsTheWorkersAndWritesNoSummary)
     for (int i = 0; i < 3; ++i)
         writeWav ("long-" + juce::String (i) + ".wav", minute, 48000.0);
 
-    const auto csv = folder.getSiblingFile (folder.getFileName() + "-summary.csv");
+    const auto csv = folder.getChildFile ("summary.csv");
     const std::string tool (ZEVO_MEASURE_PATH), jobs ("--jobs"), two ("2"), csvOption ("--csv");
     const std::string csvPath (csv.getFullPathName().toStdString()), folderPath (folder.getFullPathName().toStdString());
     const char* argv[] { tool.c_str(), jobs.c_str(), two.c_str(), csvOption.c_str(), csvPath.c_str(), folderPath.c_str(), nullptr };
@@ -379,7 +379,7 @@ TEST_F (AudioFileFolder, InterruptStopsTheWorkersAndWritesNoSummary)
     EXPECT_TRUE (testsignals::waitUntil ([&] { return processesMentioning (workerFiles) == 0; }, 1000))
         << "workers left running";
     EXPECT_FALSE (csv.exists());
-    EXPECT_TRUE (folder.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*" + csv.getFileNameWithoutExtension() + "*").isEmpty())
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*summary*").isEmpty())
         << "no temporary summary left behind";
 }
 
