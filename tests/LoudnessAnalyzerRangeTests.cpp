@@ -1,4 +1,5 @@
 #include "LoudnessTestSignals.h"
+#include "OfflineMeasurement.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,18 @@ namespace
 {
     double energyOf (double lufs) { return std::pow (10.0, (lufs + 0.691) / 10.0); }
 
-    /** The loudness range of a set of short-term loudness values, worked out
-        plainly: each value rounded down to its 0.1 LU bin and replaced by the
-        bin's centre, bins above +30 LUFS merged into the last, the -70 LUFS and
-        relative gates applied to those centres, then the 10th and 95th
-        percentile read from the sorted list. */
-    double plainLoudnessRange (const std::vector<double>& shortTermLufs)
+    struct PlainBounds
+    {
+        double lowLufs = -INFINITY;
+        double highLufs = -INFINITY;
+    };
+
+    /** The ends of the loudness range of a set of short-term loudness values,
+        worked out plainly: each value rounded down to its 0.1 LU bin and
+        replaced by the bin's centre, bins above +30 LUFS merged into the last,
+        the -70 LUFS and relative gates applied to those centres, then the 10th
+        and 95th percentile read from the sorted list. */
+    PlainBounds plainRangeBounds (const std::vector<double>& shortTermLufs)
     {
         std::vector<double> centres;
 
@@ -24,7 +31,7 @@ namespace
                 centres.push_back (-69.95 + std::min (std::floor ((lufs + 70.0) * 10.0), 999.0) / 10.0);
 
         if (centres.empty())
-            return 0.0;
+            return {};
 
         double meanEnergy = 0.0;
         for (double lufs : centres)
@@ -36,11 +43,45 @@ namespace
                       [gateLufs] (double lufs) { return lufs >= gateLufs; });
 
         if (gated.empty())
-            return 0.0;
+            return {};
 
         std::sort (gated.begin(), gated.end());
         const auto last = (double) (gated.size() - 1);
-        return gated[(size_t) (last * 0.95 + 0.5)] - gated[(size_t) (last * 0.1 + 0.5)];
+        return { gated[(size_t) (last * 0.1 + 0.5)], gated[(size_t) (last * 0.95 + 0.5)] };
+    }
+
+    double plainLoudnessRange (const std::vector<double>& shortTermLufs)
+    {
+        const auto bounds = plainRangeBounds (shortTermLufs);
+        return std::isfinite (bounds.lowLufs) ? bounds.highLufs - bounds.lowLufs : 0.0;
+    }
+
+    /** Levels stepping every 0.7 to 2.1 s, so that the short-term loudness
+        spreads over a wide and uneven range. */
+    std::vector<float> steppedProgramme (double rate, int channels)
+    {
+        return makeSteppedSine (rate, channels, 1000.0, {
+            { -30.0, 4.0 }, { -18.0, 1.5 }, { -40.0, 2.1 }, { -22.0, 0.7 }, { -35.0, 1.6 },
+            { -15.0, 1.2 }, { -28.0, 2.0 }, { -45.0, 0.9 }, { -20.0, 1.3 }, { -33.0, 1.8 } });
+    }
+
+    /** The programme as a 32-bit float WAV file held in memory. */
+    std::unique_ptr<juce::AudioFormatReader> wavReaderFor (const std::vector<float>& interleaved, int channels, double rate)
+    {
+        const auto frames = (int) frameCount (interleaved, channels);
+        juce::AudioBuffer<float> audio (channels, frames);
+        for (int f = 0; f < frames; ++f)
+            for (int c = 0; c < channels; ++c)
+                audio.setSample (c, f, interleaved[(size_t) (f * channels + c)]);
+
+        juce::MemoryBlock bytes;
+        juce::WavAudioFormat wav;
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wav.createWriterFor (new juce::MemoryOutputStream (bytes, false), rate, (unsigned int) channels, 32, {}, 0));
+            writer->writeFromAudioSampleBuffer (audio, 0, frames);
+        }
+        return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (new juce::MemoryInputStream (bytes, true), true));
     }
 
     /** Short-term loudness of the signal read from a separate engine every hop
@@ -112,9 +153,7 @@ TEST (LoudnessAnalyzerRange, TakesTheShortTermLoudnessEvery100Milliseconds)
 {
     const double rate = 48000.0;
     const int channels = 2;
-    const auto signal = makeSteppedSine (rate, channels, 1000.0, {
-        { -30.0, 4.0 }, { -18.0, 1.5 }, { -40.0, 2.1 }, { -22.0, 0.7 }, { -35.0, 1.6 },
-        { -15.0, 1.2 }, { -28.0, 2.0 }, { -45.0, 0.9 }, { -20.0, 1.3 }, { -33.0, 1.8 } });
+    const auto signal = steppedProgramme (rate, channels);
 
     const double everyStep = plainLoudnessRange (shortTermEvery (signal, channels, rate, 4800));
     const double everySecond = plainLoudnessRange (shortTermEvery (signal, channels, rate, 48000));
@@ -132,4 +171,42 @@ TEST (LoudnessAnalyzerRange, TakesTheShortTermLoudnessEvery100Milliseconds)
     MeterSnapshot record;
     analyzer.measure (record, true);
     EXPECT_NEAR (record.loudnessRangeLu, everyStep, 1e-4);
+
+    const auto expected = plainRangeBounds (shortTermEvery (signal, channels, rate, 4800));
+    const auto bounds = analyzer.getRangeBounds();
+    EXPECT_NEAR (bounds.lowLufs, expected.lowLufs, 1e-4);
+    EXPECT_NEAR (bounds.highLufs, expected.highLufs, 1e-4);
+    EXPECT_NEAR (bounds.highLufs - bounds.lowLufs, record.loudnessRangeLu, 1e-4);
+}
+
+TEST (LoudnessAnalyzerRange, EndsAreNegativeInfinityWithoutARange)
+{
+    LoudnessAnalyzer analyzer;
+    ASSERT_TRUE (analyzer.prepare (48000.0, 1));
+    const std::vector<float> silence (48000 * 4, 0.0f);
+    ASSERT_TRUE (analyzer.addFrames (silence.data(), (int) silence.size()));
+
+    const auto bounds = analyzer.getRangeBounds();
+    EXPECT_EQ (bounds.lowLufs, MeterSnapshot::negativeInfinity);
+    EXPECT_EQ (bounds.highLufs, MeterSnapshot::negativeInfinity);
+}
+
+// The processor publishes the ends of its final measurement beside the
+// snapshot, which is where an offline render (zevo-measure) reads them.
+TEST (LoudnessAnalyzerRange, OfflineRenderReportsTheEndsOfTheFinalMeasurement)
+{
+    const double rate = 44100.0;
+    const int channels = 1;
+    const auto signal = steppedProgramme (rate, channels);
+    const auto expected = plainRangeBounds (shortTermEvery (signal, channels, rate, 4410));
+    ASSERT_GT (expected.highLufs - expected.lowLufs, 5.0);
+
+    auto reader = wavReaderFor (signal, channels, rate);
+    ASSERT_NE (reader, nullptr);
+    const auto result = OfflineMeasurement (1000).measureReader ("stepped", *reader);
+
+    ASSERT_EQ (result.outcome, MeasurementResult::Outcome::measured);
+    EXPECT_NEAR (result.rangeBounds.lowLufs, expected.lowLufs, 1e-4);
+    EXPECT_NEAR (result.rangeBounds.highLufs, expected.highLufs, 1e-4);
+    EXPECT_NEAR (result.rangeBounds.highLufs - result.rangeBounds.lowLufs, result.snapshot.loudnessRangeLu, 1e-4);
 }

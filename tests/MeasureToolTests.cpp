@@ -8,6 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace
 {
@@ -210,6 +217,12 @@ TEST (ResultFormatter, MissingValuesAreNullInJsonAndMinusInfinityInTheTable)
     EXPECT_EQ ((int) json["historyCount"], 15);
     EXPECT_FALSE ((bool) json["analysisFailed"]);
     EXPECT_FALSE (ResultFormatter::toJson (result).containsAnyOf ("\n"));
+    EXPECT_TRUE (json["loudnessRangeLowLufs"].isVoid());
+    EXPECT_TRUE (json["loudnessRangeHighLufs"].isVoid());
+    EXPECT_FALSE (json.hasProperty ("compliant")) << "no verdict without a target";
+
+    // A spreadsheet reads the name back as it was, and a missing reading as an empty cell.
+    EXPECT_EQ (ResultFormatter::toCsvRow (result), "\"quote\"\"d.wav\",1.500,-18.25,0.00,,,,,,");
 
     const auto table = ResultFormatter::toTable (result);
     EXPECT_TRUE (table.contains (juce::String::fromUTF8 ("−∞ LUFS")));
@@ -239,6 +252,16 @@ TEST_F (AudioFileFolder, ToolReportsEveryFileAndExitsWithTheMostSeriousOutcome)
         { { tooSlow.getFullPathName(), garbage.getFullPathName() }, 3, "ANALYSIS ERROR" },
         { { "--block", "0", good.getFullPathName() }, 2, "--block" },
         { { "--loud" }, 2, "unknown option" },
+        // The good file reads about -20 LUFS, its true peak about -20 dBTP.
+        { { "--target", "-20", good.getFullPathName() }, 0, "PASS" },
+        { { "--preset", "voice", good.getFullPathName() }, 4, "FAIL: 4.0 LU too quiet" },
+        { { "--target", "-20", "--ceiling", "-25", good.getFullPathName() }, 4, "over the ceiling" },
+        { { "--target", "-20", empty.getFullPathName() }, 4, "no integrated loudness" },
+        { { "--preset", "voice", missing.getFullPathName(), good.getFullPathName() }, 1, "no such file" },
+        { { "--preset", "voice", good.getFullPathName(), tooSlow.getFullPathName() }, 3, "ANALYSIS ERROR" },
+        { { "--preset", "podcast", good.getFullPathName() }, 2, "--preset" },
+        { { "--target", "-14", "--tolerance", "0", good.getFullPathName() }, 2, "--tolerance" },
+        { { "--target", "-80", good.getFullPathName() }, 2, "--target" },
     };
 
     for (const auto& c : cases)
@@ -259,6 +282,105 @@ TEST_F (AudioFileFolder, ToolReportsEveryFileAndExitsWithTheMostSeriousOutcome)
     const auto emptyJson = firstJsonObject (runTool ({ "--json", empty.getFullPathName() }).output);
     EXPECT_DOUBLE_EQ ((double) emptyJson["measuredSeconds"], 0.0);
     EXPECT_TRUE (emptyJson["integratedLufs"].isVoid());
+}
+
+TEST_F (AudioFileFolder, FolderInParallelGivesTheLinesOfOneAtATimeInTheSameOrder)
+{
+    ASSERT_TRUE (folder.getChildFile ("b/deeper").createDirectory());
+    writeWav ("b/deeper/z.wav", varyingProgramme (1, 44100 * 4, 44100.0), 44100.0);
+    writeWav ("b/a.wav", testsignals::sine (2, 48000 * 2, 48000.0, 1000.0, 0.5f), 48000.0);
+    writeWav ("C.WAV", varyingProgramme (2, 48000 * 5, 48000.0), 48000.0);
+    writeWav ("a.wav", testsignals::sine (1, 22050, 22050.0, 1000.0, 0.1f), 22050.0);
+    ASSERT_TRUE (folder.getChildFile ("broken.flac").replaceWithText ("not audio"));
+    ASSERT_TRUE (folder.getChildFile ("notes.txt").replaceWithText ("not measured"));
+
+    const auto path = folder.getFullPathName();
+    const auto csv = folder.getChildFile ("summary.csv");
+    const auto one = runTool ({ "--json", "--preset", "music", "--jobs", "1", path });
+    const auto two = runTool ({ "--json", "--preset", "music", "--jobs", "2", "--csv", csv.getFullPathName(), path });
+
+    EXPECT_EQ (one.exitCode, 1) << one.output;
+    EXPECT_EQ (two.exitCode, 1) << two.output;
+    EXPECT_EQ (two.output, one.output);
+
+    const juce::StringArray expectedOrder { "/C.WAV", "/a.wav", "/b/a.wav", "/b/deeper/z.wav" };
+    juce::StringArray measured;
+    for (const auto& line : juce::StringArray::fromLines (two.output))
+        if (line.startsWith ("{"))
+            measured.add (juce::JSON::parse (line)["file"].toString().fromFirstOccurrenceOf (path, false, false));
+    EXPECT_EQ (measured, expectedOrder);
+    EXPECT_TRUE (two.output.contains (path + "/broken.flac: not a readable")) << two.output;
+
+    // One row per file, the unreadable one included, in the same order.
+    const auto rows = juce::StringArray::fromLines (csv.loadFileAsString().trim());
+    ASSERT_EQ (rows.size(), 6);
+    EXPECT_EQ (rows[0], "file,duration_s,integrated_lufs,loudness_range_lu,range_low_lufs,range_high_lufs,"
+                        "true_peak_dbtp,max_momentary_lufs,max_short_term_lufs,verdict");
+    EXPECT_EQ (rows[5], path + "/broken.flac,,,,,,,,,\"ERROR: not a readable WAV, AIFF, FLAC or Ogg file\"");
+
+    const auto json = firstJsonObject (two.output);
+    juce::StringArray expectedRow { path + "/C.WAV" };
+    for (const char* key : { "measuredSeconds", "integratedLufs", "loudnessRangeLu", "loudnessRangeLowLufs",
+                             "loudnessRangeHighLufs", "truePeakMaxDbtp", "maxMomentaryLufs", "maxShortTermLufs" })
+        expectedRow.add (juce::String ((double) json[key], juce::StringRef (key) == juce::StringRef ("measuredSeconds") ? 3 : 2));
+    const auto deviation = (double) json["targetDeviationLu"];
+    expectedRow.add ("FAIL: " + juce::String (std::abs (deviation), 1) + (deviation > 0 ? " LU too loud" : " LU too quiet"));
+    EXPECT_EQ (rows[1], expectedRow.joinIntoString (","));
+
+    EXPECT_NEAR ((double) json["loudnessRangeHighLufs"] - (double) json["loudnessRangeLowLufs"],
+                 (double) json["loudnessRangeLu"], 0.011);
+    EXPECT_FALSE ((bool) json["compliant"]);
+}
+
+namespace
+{
+    /** Processes whose command line mentions the text, found through /proc. */
+    int processesMentioning (const juce::String& text)
+    {
+        int count = 0;
+
+        for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+        {
+            std::ifstream file (entry.getChildFile ("cmdline").getFullPathName().toStdString());
+            std::string commandLine ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+            std::replace (commandLine.begin(), commandLine.end(), '\0', ' ');
+            count += commandLine.find (text.toStdString()) != std::string::npos ? 1 : 0;
+        }
+
+        return count;
+    }
+}
+
+TEST_F (AudioFileFolder, InterruptStopsTheWorkersAndWritesNoSummary)
+{
+    const auto minute = varyingProgramme (2, 48000 * 60, 48000.0);
+    for (int i = 0; i < 3; ++i)
+        writeWav ("long-" + juce::String (i) + ".wav", minute, 48000.0);
+
+    const auto csv = folder.getChildFile ("summary.csv");
+    const std::string tool (ZEVO_MEASURE_PATH), jobs ("--jobs"), two ("2"), csvOption ("--csv");
+    const std::string csvPath (csv.getFullPathName().toStdString()), folderPath (folder.getFullPathName().toStdString());
+    const char* argv[] { tool.c_str(), jobs.c_str(), two.c_str(), csvOption.c_str(), csvPath.c_str(), folderPath.c_str(), nullptr };
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t parent = 0;
+    ASSERT_EQ (posix_spawn (&parent, tool.c_str(), &actions, nullptr, const_cast<char**> (argv), environ), 0);
+    posix_spawn_file_actions_destroy (&actions);
+
+    const auto workerFiles = folder.getFullPathName() + "/long-";
+    EXPECT_TRUE (testsignals::waitUntil ([&] { return processesMentioning (workerFiles) == 2; }));
+    ::kill (parent, SIGINT);
+
+    int state = 0;
+    ASSERT_EQ (::waitpid (parent, &state, 0), parent);
+    EXPECT_TRUE (WIFSIGNALED (state) && WTERMSIG (state) == SIGINT);
+    EXPECT_TRUE (testsignals::waitUntil ([&] { return processesMentioning (workerFiles) == 0; }, 1000))
+        << "workers left running";
+    EXPECT_FALSE (csv.exists());
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*summary*").isEmpty())
+        << "no temporary summary left behind";
 }
 
 TEST_F (AudioFileFolder, HistoryFileHoldsOnePointPer100Ms)

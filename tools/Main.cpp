@@ -4,11 +4,17 @@
 #include <juce_events/juce_events.h>
 
 #include <iostream>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+
+    // The framework turns Ctrl-C into a request to its message loop, which this
+    // tool does not run: let Ctrl-C end it, as it ends any command.
+    signal (SIGINT, SIG_DFL);
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
@@ -27,6 +33,11 @@ int main (int argc, char** argv)
         return MeasureCommand::allMeasured;
     }
 
-    MeasureCommand command (std::cout, std::cerr, isatty (STDERR_FILENO) != 0);
+    // A worker ends with its parent, however the parent ends (Ctrl-C included),
+    // also when the parent ended before the worker got here.
+    if (parsed.worker && (prctl (PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parsed.workerParent))
+        return MeasureCommand::analysisFailed;
+
+    MeasureCommand command (std::cout, std::cerr, isatty (STDERR_FILENO) != 0 && ! parsed.worker);
     return command.run (parsed);
 }

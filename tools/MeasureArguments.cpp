@@ -1,5 +1,36 @@
 #include "MeasureArguments.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace
+{
+    const juce::StringArray valueOptions { "--block", "--history", "--png", "--width", "--jobs", "--csv", "--target",
+                                           "--ceiling", "--tolerance", "--preset", MeasureArguments::workerOption };
+
+    // The options that change what is measured or printed for one file: a
+    // worker process is given them as they were written.
+    const juce::StringArray measurementValueOptions { "--block", "--width", "--target", "--ceiling", "--tolerance", "--preset" };
+
+    /** A plain decimal number, or 0 for anything else. */
+    int wholeNumberOf (const juce::String& text)
+    {
+        const bool isNumber = text.isNotEmpty() && text.containsOnly ("0123456789") && text.length() <= 9;
+        return isNumber ? text.getIntValue() : 0;
+    }
+
+    juce::String numbered (const juce::String& path, int index, int fileCount)
+    {
+        if (path.isEmpty() || fileCount <= 1)
+            return path;
+
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        return file.getSiblingFile (file.getFileNameWithoutExtension() + "-" + juce::String (index + 1)
+                                    + file.getFileExtension()).getFullPathName();
+    }
+}
+
 bool MeasureArguments::parse (const juce::StringArray& arguments)
 {
     bool optionsEnded = false;
@@ -16,44 +47,59 @@ bool MeasureArguments::parse (const juce::StringArray& arguments)
         else if (argument == "--help" || argument == "-h")
             showHelp = true;
         else if (argument == "--json")
+        {
             json = true;
-        else if (argument == "--block")
+            measurementOptions.add (argument);
+        }
+        else if (valueOptions.contains (argument))
         {
             if (! hasValue)
-                return fail ("--block needs a number of frames");
-            if (! parseBlockSize (arguments[++i]))
-                return false;
-        }
-        else if (argument == "--history")
-        {
-            if (! hasValue || arguments[i + 1].isEmpty())
-                return fail ("--history needs a file name");
-            historyPath = arguments[++i];
-        }
-        else if (argument == "--png")
-        {
-            if (! hasValue || arguments[i + 1].isEmpty())
-                return fail ("--png needs a file name");
-            picturePath = arguments[++i];
-        }
-        else if (argument == "--width")
-        {
-            if (! hasValue)
-                return fail ("--width needs a number of pixels");
-            if (! parsePictureWidth (arguments[++i]))
+                return fail (argument + " needs a value");
+            if (! parseValueOption (argument, arguments[++i]))
                 return false;
         }
         else
             return fail ("unknown option " + argument);
     }
 
+    if (worker && files.size() != 1)
+        return fail (juce::String (workerOption) + " measures exactly one file");
+
+    return settleDelivery();
+}
+
+bool MeasureArguments::parseValueOption (const juce::String& option, const juce::String& value)
+{
+    if (measurementValueOptions.contains (option))
+        measurementOptions.addArray ({ option, value });
+
+    if (option == "--block")
+        return parseBlockSize (value);
+    if (option == "--width")
+        return parsePictureWidth (value);
+    if (option == "--jobs")
+        return parseJobs (value);
+    if (option == "--target")
+        return parseLevel (option, value, target);
+    if (option == "--ceiling")
+        return parseLevel (option, value, ceiling);
+    if (option == "--tolerance")
+        return parseTolerance (value);
+    if (option == "--preset")
+        return parsePreset (value);
+    if (option == workerOption)
+        return parseWorkerParent (value);
+
+    if (value.isEmpty())
+        return fail (option + " needs a file name");
+
+    (option == "--csv" ? csvPath : option == "--png" ? picturePath : historyPath) = value;
     return true;
 }
 
 bool MeasureArguments::parseBlockSize (const juce::String& text)
 {
-    const bool isNumber = text.isNotEmpty() && text.containsOnly ("0123456789") && text.length() <= 9;
-    const int value = isNumber ? text.getIntValue() : 0;
+    const int value = wholeNumberOf (text);
 
     if (value < 1 || value > maxBlockSize)
         return fail ("--block takes a number of frames from 1 to " + juce::String (maxBlockSize) + ", not " + text.quoted());
@@ -64,8 +110,7 @@ bool MeasureArguments::parseBlockSize (const juce::String& text)
 
 bool MeasureArguments::parsePictureWidth (const juce::String& text)
 {
-    const bool isNumber = text.isNotEmpty() && text.containsOnly ("0123456789") && text.length() <= 9;
-    const int value = isNumber ? text.getIntValue() : 0;
+    const int value = wholeNumberOf (text);
 
     if (value < minPictureWidth || value > maxPictureWidth)
         return fail ("--width takes the window width in pixels, from " + juce::String (minPictureWidth) + " to "
@@ -73,6 +118,113 @@ bool MeasureArguments::parsePictureWidth (const juce::String& text)
 
     pictureWidth = value;
     return true;
+}
+
+bool MeasureArguments::parseJobs (const juce::String& text)
+{
+    const bool isNumber = text.isNotEmpty() && text.containsOnly ("0123456789") && text.length() <= 3;
+    const int value = isNumber ? text.getIntValue() : 0;
+
+    if (value < 1 || value > maxJobs)
+        return fail ("--jobs takes a number of processes from 1 to " + juce::String (maxJobs) + ", not " + text.quoted());
+
+    jobs = value;
+    return true;
+}
+
+bool MeasureArguments::parseWorkerParent (const juce::String& text)
+{
+    if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 9)
+        return fail (juce::String (workerOption) + " takes the process id of its parent");
+
+    worker = true;
+    workerParent = text.getIntValue();
+    return true;
+}
+
+bool MeasureArguments::parseLevel (const juce::String& option, const juce::String& text, std::optional<float>& level)
+{
+    const auto value = parseNumber (text);
+    const auto unit = option == "--target" ? " LUFS" : " dBTP";
+
+    if (! value || *value < lowestLevel || *value > highestLevel)
+        return fail (option + " takes a level from " + juce::String (lowestLevel, 0) + " to "
+                     + juce::String (highestLevel, 0) + unit + ", not " + text.quoted());
+
+    level = value;
+    return true;
+}
+
+bool MeasureArguments::parseTolerance (const juce::String& text)
+{
+    const auto value = parseNumber (text);
+
+    if (! value || ! (*value > 0.0f))
+        return fail ("--tolerance takes a positive number of LU, not " + text.quoted());
+
+    tolerance = value;
+    return true;
+}
+
+bool MeasureArguments::parsePreset (const juce::String& text)
+{
+    if (! DeliveryTarget::presetTarget (text))
+        return fail ("--preset takes one of " + DeliveryTarget::presetNames() + ", not " + text.quoted());
+
+    preset = text;
+    return true;
+}
+
+bool MeasureArguments::settleDelivery()
+{
+    if (target && preset.isNotEmpty())
+        return fail ("--target and --preset both set the target: give one of them");
+
+    if (! target && preset.isEmpty())
+    {
+        if (ceiling || tolerance)
+            return fail (juce::String (ceiling ? "--ceiling" : "--tolerance") + " needs a target: add --target or --preset");
+        return true;
+    }
+
+    DeliveryTarget settled;
+    settled.targetLufs = target ? *target : *DeliveryTarget::presetTarget (preset);
+    settled.ceilingDbtp = ceiling.value_or (DeliveryTarget::defaultCeilingDbtp);
+    settled.toleranceLu = tolerance.value_or (DeliveryTarget::defaultToleranceLu);
+    delivery = settled;
+    return true;
+}
+
+std::optional<float> MeasureArguments::parseNumber (const juce::String& text)
+{
+    const auto utf8 = text.toStdString();
+    char* end = nullptr;
+    const float value = std::strtof (utf8.c_str(), &end);
+
+    if (utf8.empty() || end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
+        return std::nullopt;
+
+    return value;
+}
+
+MeasureArguments::OutputFiles MeasureArguments::outputFilesFor (int index, int fileCount) const
+{
+    return { numbered (historyPath, index, fileCount), numbered (picturePath, index, fileCount) };
+}
+
+juce::StringArray MeasureArguments::workerArguments (const juce::String& file, const OutputFiles& outputs) const
+{
+    juce::StringArray arguments (measurementOptions);
+    arguments.addArray ({ workerOption, juce::String ((int) ::getpid()) });
+
+    if (outputs.history.isNotEmpty())
+        arguments.addArray ({ "--history", outputs.history });
+
+    if (outputs.picture.isNotEmpty())
+        arguments.addArray ({ "--png", outputs.picture });
+
+    arguments.addArray ({ "--", file });
+    return arguments;
 }
 
 bool MeasureArguments::fail (const juce::String& message)
@@ -83,17 +235,26 @@ bool MeasureArguments::fail (const juce::String& message)
 
 juce::String MeasureArguments::getUsage()
 {
-    return "usage: zevo-measure [--json] [--block N] [--history FILE.csv] [--png FILE.png [--width W]] [FILE...]\n"
+    return "usage: zevo-measure [options] [FILE or FOLDER...]\n"
            "  Renders each audio file (WAV, AIFF, FLAC, Ogg) through the ZEVO Loudness Meter\n"
-           "  as a host renders offline and prints its final readings.\n"
+           "  as a host renders offline and prints its final readings. A folder stands for\n"
+           "  the audio files inside it and its subfolders, in sorted order.\n"
            "  With no file it measures a built-in reference programme.\n"
-           "  --json           one JSON object per file, on one line\n"
-           "  --block N        host block size in frames (1 to 65536, default 512)\n"
-           "  --history FILE   write the 100 ms history (time, momentary, short-term) as CSV;\n"
-           "                   with several files, FILE-1.csv, FILE-2.csv, ...\n"
-           "  --png FILE       write a picture of the meter's window showing the measurement;\n"
-           "                   with several files, FILE-1.png, FILE-2.png, ...\n"
-           "  --width W        width of the picture in pixels (936 to 1560, default 1040)\n"
-           "Exit status: 0 all measured, 1 a file could not be read or has more than two channels,\n"
-           "             2 usage error, 3 the analysis failed.\n";
+           "  --json            one JSON object per file, on one line\n"
+           "  --block N         host block size in frames (1 to 65536, default 512)\n"
+           "  --history FILE    write the 100 ms history (time, momentary, short-term) as CSV;\n"
+           "                    with several files, FILE-1.csv, FILE-2.csv, ...\n"
+           "  --png FILE        write a picture of the meter's window showing the measurement;\n"
+           "                    with several files, FILE-1.png, FILE-2.png, ...\n"
+           "  --width W         width of the picture in pixels (936 to 1560, default 1040)\n"
+           "  --csv FILE        write one row of readings and the verdict per file\n"
+           "  --jobs N          measure N files at a time (default: the number of cores)\n"
+           "  --target LUFS     check each file: integrated loudness within the tolerance of\n"
+           "                    LUFS (-70 to 0) and true peak not above the ceiling\n"
+           "  --preset NAME     the target of a preset: music -14, voice -16, broadcast -23, loud -9\n"
+           "  --ceiling DBTP    the true-peak ceiling for the check (default -1.0)\n"
+           "  --tolerance LU    how far the integrated loudness may lie from the target (default 1.0)\n"
+           "Exit status: 0 all measured (and all passed), 1 a file could not be read or has more\n"
+           "             than two channels, 2 usage error, 3 the analysis failed,\n"
+           "             4 all measured but a file failed the check (1 and 3 take precedence).\n";
 }

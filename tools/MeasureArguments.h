@@ -1,6 +1,10 @@
 #pragma once
 
+#include "DeliveryTarget.h"
+
 #include <juce_core/juce_core.h>
+
+#include <optional>
 
 /** The command line of zevo-measure: options first or mixed with the files. */
 class MeasureArguments
@@ -11,6 +15,15 @@ public:
     static constexpr int defaultPictureWidth = 1040;
     static constexpr int minPictureWidth = 936;
     static constexpr int maxPictureWidth = 1560;
+    static constexpr int maxJobs = 64;
+    /** The range of --target (LUFS) and --ceiling (dBTP). */
+    static constexpr float lowestLevel = -70.0f;
+    static constexpr float highestLevel = 0.0f;
+
+    /** The internal option that makes the tool a worker process measuring one
+        file for a parent that measures several in parallel; its value is the
+        parent's process id. */
+    static constexpr const char* workerOption = "--worker";
 
     /** Reads the arguments after the program name. Returns false for a usage
         error, which is then described by getError(). */
@@ -19,18 +32,48 @@ public:
     const juce::String& getError() const { return error; }
     static juce::String getUsage();
 
+    /** Where one file's history and picture go, if they were asked for. */
+    struct OutputFiles
+    {
+        juce::String history, picture;
+    };
+
+    /** The output files of file number index (from 0) of fileCount: with
+        several files, FILE-1.ext, FILE-2.ext, ... */
+    OutputFiles outputFilesFor (int index, int fileCount) const;
+
+    /** The arguments that make a worker process measure one file exactly as
+        these arguments ask, writing its history and picture (if any) to outputs. */
+    juce::StringArray workerArguments (const juce::String& file, const OutputFiles& outputs) const;
+
     bool showHelp = false;
     bool json = false;
+    bool worker = false;
+    int workerParent = 0;
     int blockSize = defaultBlockSize;
+    int jobs = juce::SystemStats::getNumCpus();
     juce::String historyPath;
     juce::String picturePath;
     int pictureWidth = defaultPictureWidth;
+    juce::String csvPath;
+    std::optional<DeliveryTarget> delivery;
     juce::StringArray files;
 
 private:
     bool fail (const juce::String& message);
+    bool parseValueOption (const juce::String& option, const juce::String& value);
     bool parseBlockSize (const juce::String& text);
     bool parsePictureWidth (const juce::String& text);
+    bool parseJobs (const juce::String& text);
+    bool parseWorkerParent (const juce::String& text);
+    bool parseLevel (const juce::String& option, const juce::String& text, std::optional<float>& level);
+    bool parseTolerance (const juce::String& text);
+    bool parsePreset (const juce::String& text);
+    bool settleDelivery();
+    static std::optional<float> parseNumber (const juce::String& text);
 
+    std::optional<float> target, ceiling, tolerance;
+    juce::String preset;
+    juce::StringArray measurementOptions;
     juce::String error;
 };

@@ -1,11 +1,12 @@
 #include "MeasureCommand.h"
 
+#include "InputFiles.h"
 #include "MeterPicture.h"
 #include "OfflineMeasurement.h"
 #include "ReferenceProgrammeReader.h"
 #include "ResultFormatter.h"
+#include "WorkerPool.h"
 
-#include <algorithm>
 #include <ostream>
 
 namespace
@@ -13,26 +14,39 @@ namespace
     // Renders shorter than this finish before a progress line would help.
     constexpr double progressDelayMs = 1000.0;
 
-    int statusOf (const MeasurementResult& result)
+    const DeliveryTarget* deliveryOf (const MeasureArguments& arguments)
+    {
+        return arguments.delivery ? &*arguments.delivery : nullptr;
+    }
+
+    int statusOf (const MeasurementResult& result, const DeliveryTarget* delivery)
     {
         switch (result.outcome)
         {
-            case MeasurementResult::Outcome::measured:       return MeasureCommand::allMeasured;
+            case MeasurementResult::Outcome::measured:
+                return delivery != nullptr && ! delivery->judge (result.snapshot).compliant ? MeasureCommand::verdictFailed
+                                                                                            : MeasureCommand::allMeasured;
             case MeasurementResult::Outcome::analysisFailed: return MeasureCommand::analysisFailed;
             case MeasurementResult::Outcome::unreadable:     return MeasureCommand::fileNotMeasured;
         }
         return MeasureCommand::fileNotMeasured;
     }
 
-    /** The output file for one of the measured files: with several, numbered FILE-1.ext, FILE-2.ext, ... */
-    juce::File outputFileFor (const MeasureArguments& arguments, const juce::String& path, int fileNumber)
+    int severity (int status)
     {
-        auto target = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-        if (arguments.files.size() > 1)
-            target = target.getSiblingFile (target.getFileNameWithoutExtension() + "-" + juce::String (fileNumber)
-                                            + target.getFileExtension());
-        return target;
+        switch (status)
+        {
+            case MeasureCommand::allMeasured:     return 0;
+            case MeasureCommand::verdictFailed:   return 1;
+            case MeasureCommand::fileNotMeasured: return 2;
+            default:                              return 3;
+        }
     }
+}
+
+int MeasureCommand::moreSerious (int status, int other)
+{
+    return severity (other) > severity (status) ? other : status;
 }
 
 MeasureCommand::MeasureCommand (std::ostream& outputStream, std::ostream& errorStream, bool showProgressLine)
@@ -44,36 +58,61 @@ MeasureCommand::MeasureCommand (std::ostream& outputStream, std::ostream& errorS
 
 int MeasureCommand::run (const MeasureArguments& arguments)
 {
-    int status = allMeasured;
-    const bool useReference = arguments.files.isEmpty();
-
-    if (useReference)
-        errors << "No file given: measuring the " << ReferenceProgrammeReader::getDescription() << "." << std::endl;
-
-    const juce::StringArray sources = useReference ? juce::StringArray (ReferenceProgrammeReader::getDescription())
-                                                   : arguments.files;
-
-    for (int i = 0; i < sources.size(); ++i)
+    if (arguments.worker)
     {
-        const auto result = measure (arguments, useReference ? juce::String() : sources[i]);
-        report (arguments, result);
-
-        if (result.outcome != MeasurementResult::Outcome::unreadable)
-        {
-            const bool historyWritten = writeHistory (arguments, result, i + 1);
-            const bool pictureWritten = writePicture (arguments, result, i + 1);
-
-            if (! (historyWritten && pictureWritten))
-                status = std::max (status, (int) fileNotMeasured);
-        }
-
-        status = std::max (status, statusOf (result));
+        output << measure (arguments, arguments.files[0], { arguments.historyPath, arguments.picturePath }).toJson() << std::endl;
+        return allMeasured;
     }
 
-    return status;
+    if (arguments.files.isEmpty())
+    {
+        errors << "No file given: measuring the " << ReferenceProgrammeReader::getDescription() << "." << std::endl;
+        emit (measure (arguments, {}, { arguments.historyPath, arguments.picturePath }));
+        return finish (arguments);
+    }
+
+    juce::StringArray foldersWithoutAudio;
+    const auto files = InputFiles::expand (arguments.files, foldersWithoutAudio);
+
+    for (const auto& folder : foldersWithoutAudio)
+    {
+        errors << folder << ": no audio files in this folder" << std::endl;
+        status = moreSerious (status, fileNotMeasured);
+    }
+
+    if (arguments.jobs > 1 && files.size() > 1)
+        measureInWorkers (arguments, files);
+    else
+        measureFiles (arguments, files);
+
+    return finish (arguments);
 }
 
-MeasurementResult MeasureCommand::measure (const MeasureArguments& arguments, const juce::String& file)
+void MeasureCommand::measureFiles (const MeasureArguments& arguments, const juce::StringArray& files)
+{
+    for (int i = 0; i < files.size(); ++i)
+        emit (measure (arguments, files[i], arguments.outputFilesFor (i, files.size())));
+}
+
+void MeasureCommand::measureInWorkers (const MeasureArguments& arguments, const juce::StringArray& files)
+{
+    // The measurement engine is serialised across the whole process, so files
+    // run in parallel only in processes of their own.
+    WorkerPool::run (files.size(), arguments.jobs,
+                     [&] (int index)
+                     {
+                         return arguments.workerArguments (files[index], arguments.outputFilesFor (index, files.size()));
+                     },
+                     [&] (int index, const juce::String& workerOutput, const juce::String& failure)
+                     {
+                         const auto report = failure.isEmpty() ? FileReport::fromJson (workerOutput) : std::nullopt;
+                         emit (report ? *report : workerFailure (arguments, files[index],
+                                                                 failure.isEmpty() ? "gave no readings" : failure));
+                     });
+}
+
+FileReport MeasureCommand::measure (const MeasureArguments& arguments, const juce::String& file,
+                                    const MeasureArguments::OutputFiles& outputs)
 {
     shownPercent = -1;
     renderStartMs = juce::Time::getMillisecondCounterHiRes();
@@ -91,49 +130,100 @@ MeasurementResult MeasureCommand::measure (const MeasureArguments& arguments, co
 
     clearProgress();
     result.name = name;
-    return result;
+    return reportOn (arguments, result, outputs);
 }
 
-void MeasureCommand::report (const MeasureArguments& arguments, const MeasurementResult& result)
+FileReport MeasureCommand::reportOn (const MeasureArguments& arguments, const MeasurementResult& result,
+                                     const MeasureArguments::OutputFiles& outputs) const
 {
+    const auto* delivery = deliveryOf (arguments);
+    FileReport report;
+    report.status = statusOf (result, delivery);
+    report.csvRow = ResultFormatter::toCsvRow (result, delivery);
+
     if (result.outcome != MeasurementResult::Outcome::measured)
-        errors << ResultFormatter::toErrorLine (result) << std::endl;
+        report.errors << ResultFormatter::toErrorLine (result) << "\n";
 
     if (result.outcome == MeasurementResult::Outcome::unreadable)
-        return;
+        return report;
 
-    if (arguments.json)
-        output << ResultFormatter::toJson (result) << std::endl;
-    else
-        output << ResultFormatter::toTable (result) << std::endl;
+    report.output << (arguments.json ? ResultFormatter::toJson (result, delivery)
+                                     : ResultFormatter::toTable (result, delivery)) << "\n";
+
+    const bool historyWritten = writeHistory (outputs.history, result, report);
+    const bool pictureWritten = writePicture (outputs.picture, arguments.pictureWidth, result, report);
+
+    if (! (historyWritten && pictureWritten))
+        report.status = moreSerious (report.status, fileNotMeasured);
+
+    return report;
 }
 
-bool MeasureCommand::writeHistory (const MeasureArguments& arguments, const MeasurementResult& result, int fileNumber)
+FileReport MeasureCommand::workerFailure (const MeasureArguments& arguments, const juce::String& file, const juce::String& failure)
 {
-    if (arguments.historyPath.isEmpty())
+    MeasurementResult result;
+    result.name = file;
+    result.outcome = MeasurementResult::Outcome::analysisFailed;
+    result.problem = "the measuring process " + failure;
+
+    FileReport report;
+    report.status = analysisFailed;
+    report.csvRow = ResultFormatter::toCsvRow (result, deliveryOf (arguments));
+    report.errors << ResultFormatter::toErrorLine (result) << "\n";
+    return report;
+}
+
+bool MeasureCommand::writeHistory (const juce::String& historyFile, const MeasurementResult& result, FileReport& report)
+{
+    if (historyFile.isEmpty())
         return true;
 
-    const auto target = outputFileFor (arguments, arguments.historyPath, fileNumber);
-
+    // Written to a temporary file and renamed: an interrupted run leaves no half-written history.
+    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (historyFile);
     if (target.replaceWithText (ResultFormatter::toHistoryCsv (result), false, false, "\n"))
         return true;
 
-    errors << target.getFullPathName() << ": cannot write the history file" << std::endl;
+    report.errors << target.getFullPathName() << ": cannot write the history file\n";
     return false;
 }
 
-bool MeasureCommand::writePicture (const MeasureArguments& arguments, const MeasurementResult& result, int fileNumber)
+bool MeasureCommand::writePicture (const juce::String& pictureFile, int width, const MeasurementResult& result, FileReport& report)
 {
-    if (arguments.picturePath.isEmpty())
+    if (pictureFile.isEmpty())
         return true;
 
-    const auto target = outputFileFor (arguments, arguments.picturePath, fileNumber);
-
-    if (writeMeterPicture (result, target, arguments.pictureWidth))
+    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (pictureFile);
+    if (writeMeterPicture (result, target, width))
         return true;
 
-    errors << target.getFullPathName() << ": cannot write the picture" << std::endl;
+    report.errors << target.getFullPathName() << ": cannot write the picture\n";
     return false;
+}
+
+void MeasureCommand::emit (const FileReport& report)
+{
+    output << report.output << std::flush;
+    errors << report.errors << std::flush;
+    csvRows.add (report.csvRow);
+    status = moreSerious (status, report.status);
+}
+
+int MeasureCommand::finish (const MeasureArguments& arguments)
+{
+    if (arguments.csvPath.isEmpty())
+        return status;
+
+    // Written to a temporary file and renamed, only once every file is measured.
+    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (arguments.csvPath);
+    const auto csv = ResultFormatter::csvHeader() + "\n" + csvRows.joinIntoString ("\n") + "\n";
+
+    if (! target.replaceWithText (csv, false, false, "\n"))
+    {
+        errors << target.getFullPathName() << ": cannot write the CSV file" << std::endl;
+        status = moreSerious (status, fileNotMeasured);
+    }
+
+    return status;
 }
 
 void MeasureCommand::showProgress (const juce::String& name, double fraction)

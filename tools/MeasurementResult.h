@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/LoudnessRangeBounds.h"
 #include "processor/MeterSnapshot.h"
 
 #include <juce_core/juce_core.h>
@@ -33,6 +34,7 @@ struct MeasurementResult
     double sampleRate = 0.0;
     int channels = 0;
     MeterSnapshot snapshot;
+    LoudnessRangeBounds rangeBounds;
     std::uint64_t droppedFrames = 0;
     std::uint64_t invalidSamples = 0;
     bool analysisFailed = false;

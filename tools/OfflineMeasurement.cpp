@@ -53,6 +53,7 @@ MeasurementResult OfflineMeasurement::measureReader (const juce::String& name, j
     result.sampleRate = reader.sampleRate;
     result.channels = channels;
     result.snapshot = processor.getSnapshot();
+    result.rangeBounds = processor.getRangeBounds();
     result.droppedFrames = processor.droppedFrames;
     result.invalidSamples = processor.invalidSamples;
     result.analysisFailed = processor.analysisFailed;

@@ -5,6 +5,7 @@
 namespace
 {
     constexpr int levelDecimals = 2;
+    constexpr int csvReadingColumns = 8;
 
     juce::String tableRow (const juce::String& caption, const juce::String& value)
     {
@@ -22,7 +23,7 @@ juce::String ResultFormatter::jsonPair (const float (&values)[2])
     return "[" + jsonNumber (values[0], levelDecimals) + "," + jsonNumber (values[1], levelDecimals) + "]";
 }
 
-juce::String ResultFormatter::toJson (const MeasurementResult& result)
+juce::String ResultFormatter::toJson (const MeasurementResult& result, const DeliveryTarget* delivery)
 {
     const auto& s = result.snapshot;
     juce::StringArray fields;
@@ -35,6 +36,8 @@ juce::String ResultFormatter::toJson (const MeasurementResult& result)
     add ("shortTermLufs", jsonNumber (s.shortTermLufs, levelDecimals));
     add ("integratedLufs", jsonNumber (s.integratedLufs, levelDecimals));
     add ("loudnessRangeLu", jsonNumber (s.loudnessRangeLu, levelDecimals));
+    add ("loudnessRangeLowLufs", jsonNumber (result.rangeBounds.lowLufs, levelDecimals));
+    add ("loudnessRangeHighLufs", jsonNumber (result.rangeBounds.highLufs, levelDecimals));
     add ("truePeakMaxDbtp", jsonNumber (s.truePeakMaxDbtp, levelDecimals));
     add ("maxMomentaryLufs", jsonNumber (s.maxMomentaryLufs, levelDecimals));
     add ("maxShortTermLufs", jsonNumber (s.maxShortTermLufs, levelDecimals));
@@ -45,6 +48,17 @@ juce::String ResultFormatter::toJson (const MeasurementResult& result)
     add ("invalidSamples", juce::String (result.invalidSamples));
     add ("analysisFailed", result.analysisFailed ? "true" : "false");
     add ("historyCount", juce::String (result.historyCount));
+
+    if (delivery != nullptr)
+    {
+        const auto verdict = delivery->judge (s);
+        add ("target", jsonNumber (delivery->targetLufs, levelDecimals));
+        add ("ceiling", jsonNumber (delivery->ceilingDbtp, levelDecimals));
+        add ("tolerance", jsonNumber (delivery->toleranceLu, levelDecimals));
+        add ("targetDeviationLu", jsonNumber (verdict.deviationLu, 1));
+        add ("truePeakOver", verdict.truePeakOver ? "true" : "false");
+        add ("compliant", verdict.compliant ? "true" : "false");
+    }
 
     return "{" + fields.joinIntoString (",") + "}";
 }
@@ -65,7 +79,12 @@ juce::String ResultFormatter::statusText (const MeasurementResult& result)
     return "OK";
 }
 
-juce::String ResultFormatter::toTable (const MeasurementResult& result)
+juce::String ResultFormatter::verdictText (const DeliveryTarget::Verdict& verdict)
+{
+    return verdict.compliant ? juce::String ("PASS") : "FAIL: " + verdict.reason;
+}
+
+juce::String ResultFormatter::toTable (const MeasurementResult& result, const DeliveryTarget* delivery)
 {
     const auto& s = result.snapshot;
     const bool stereo = result.channels == 2;
@@ -74,17 +93,75 @@ juce::String ResultFormatter::toTable (const MeasurementResult& result)
         return stereo ? reading (values[0], 1) + " / " + reading (values[1], 1) : reading (values[0], 1);
     };
 
+    const auto& bounds = result.rangeBounds;
+    const auto rangeBand = std::isfinite (bounds.lowLufs) ? " (" + reading (bounds.lowLufs, levelDecimals) + " to "
+                                                               + reading (bounds.highLufs, levelDecimals) + " LUFS)"
+                                                          : juce::String();
+    const auto verdictRows = delivery == nullptr
+        ? juce::String()
+        : tableRow ("Target", reading (delivery->targetLufs, levelDecimals) + juce::String::fromUTF8 (" LUFS ±")
+                                  + reading (delivery->toleranceLu, levelDecimals) + " LU, true peak up to "
+                                  + reading (delivery->ceilingDbtp, levelDecimals) + " dBTP")
+              + tableRow ("Verdict", verdictText (delivery->judge (s)));
+
     return result.name + "\n"
            + tableRow ("Format", juce::String (result.sampleRate, 0) + " Hz, " + (stereo ? "stereo" : "mono"))
            + tableRow ("Measured", juce::String (s.measuredSeconds, 1) + " s")
            + tableRow ("Integrated", reading (s.integratedLufs, 1) + " LUFS")
-           + tableRow ("Loudness range", reading (s.loudnessRangeLu, 1) + " LU")
+           + tableRow ("Loudness range", reading (s.loudnessRangeLu, 1) + " LU" + rangeBand)
            + tableRow ("True peak max", reading (s.truePeakMaxDbtp, 1) + " dBTP")
            + tableRow ("Momentary", reading (s.momentaryLufs, 1) + " LUFS (max " + reading (s.maxMomentaryLufs, 1) + ")")
            + tableRow ("Short-term", reading (s.shortTermLufs, 1) + " LUFS (max " + reading (s.maxShortTermLufs, 1) + ")")
            + tableRow (stereo ? "Sample peak L/R" : "Sample peak", levels (s.samplePeakDbfs) + " dBFS")
            + tableRow (stereo ? "RMS L/R" : "RMS", levels (s.rmsDbfs) + " dBFS")
-           + tableRow ("Status", statusText (result));
+           + tableRow ("Status", statusText (result))
+           + verdictRows;
+}
+
+juce::String ResultFormatter::csvHeader()
+{
+    return "file,duration_s,integrated_lufs,loudness_range_lu,range_low_lufs,range_high_lufs,"
+           "true_peak_dbtp,max_momentary_lufs,max_short_term_lufs,verdict";
+}
+
+juce::String ResultFormatter::toCsvRow (const MeasurementResult& result, const DeliveryTarget* delivery)
+{
+    juce::StringArray fields { csvField (result.name) };
+
+    if (result.outcome == MeasurementResult::Outcome::unreadable)
+    {
+        for (int i = 0; i < csvReadingColumns; ++i)
+            fields.add ({});
+
+        fields.add (csvField ("ERROR: " + result.problem));
+        return fields.joinIntoString (",");
+    }
+
+    const auto& s = result.snapshot;
+    fields.addArray ({ csvNumber (s.measuredSeconds, 3), csvNumber (s.integratedLufs, levelDecimals),
+                       csvNumber (s.loudnessRangeLu, levelDecimals), csvNumber (result.rangeBounds.lowLufs, levelDecimals),
+                       csvNumber (result.rangeBounds.highLufs, levelDecimals), csvNumber (s.truePeakMaxDbtp, levelDecimals),
+                       csvNumber (s.maxMomentaryLufs, levelDecimals), csvNumber (s.maxShortTermLufs, levelDecimals) });
+
+    if (result.outcome == MeasurementResult::Outcome::analysisFailed)
+        fields.add (csvField ("ANALYSIS ERROR: " + result.problem));
+    else
+        fields.add (delivery != nullptr ? csvField (verdictText (delivery->judge (s))) : juce::String());
+
+    return fields.joinIntoString (",");
+}
+
+juce::String ResultFormatter::csvField (const juce::String& text)
+{
+    if (! text.containsAnyOf (",\"\r\n"))
+        return text;
+
+    return "\"" + text.replace ("\"", "\"\"") + "\"";
+}
+
+juce::String ResultFormatter::csvNumber (double value, int decimals)
+{
+    return std::isfinite (value) ? juce::String (value, decimals) : juce::String();
 }
 
 juce::String ResultFormatter::toHistoryCsv (const MeasurementResult& result)
@@ -93,8 +170,8 @@ juce::String ResultFormatter::toHistoryCsv (const MeasurementResult& result)
 
     for (const auto& point : result.history)
         csv << juce::String (point.seconds, 1) << ","
-            << (std::isfinite (point.momentaryLufs) ? juce::String (point.momentaryLufs, levelDecimals) : juce::String()) << ","
-            << (std::isfinite (point.shortTermLufs) ? juce::String (point.shortTermLufs, levelDecimals) : juce::String()) << "\n";
+            << csvNumber (point.momentaryLufs, levelDecimals) << ","
+            << csvNumber (point.shortTermLufs, levelDecimals) << "\n";
 
     return csv;
 }

@@ -1,16 +1,24 @@
 #pragma once
 
+#include "DeliveryTarget.h"
 #include "MeasurementResult.h"
 
 /** Turns measurement results into the texts zevo-measure prints or writes. */
 class ResultFormatter
 {
 public:
-    /** One JSON object on one line; missing values (negative infinity) are null. */
-    static juce::String toJson (const MeasurementResult&);
+    /** One JSON object on one line; missing values (negative infinity) are null.
+        With a delivery target it also holds the verdict. */
+    static juce::String toJson (const MeasurementResult&, const DeliveryTarget* = nullptr);
 
-    /** A readable block of text with "−∞" for missing values. */
-    static juce::String toTable (const MeasurementResult&);
+    /** A readable block of text with "−∞" for missing values, and PASS or FAIL
+        with the reason when there is a delivery target. */
+    static juce::String toTable (const MeasurementResult&, const DeliveryTarget* = nullptr);
+
+    /** The header line of the CSV summary, and one row of it per file: a file
+        that was not measured has empty readings and its problem as the verdict. */
+    static juce::String csvHeader();
+    static juce::String toCsvRow (const MeasurementResult&, const DeliveryTarget* = nullptr);
 
     /** The 100 ms history points: time, momentary and short-term loudness. */
     static juce::String toHistoryCsv (const MeasurementResult&);
@@ -23,4 +31,7 @@ private:
     static juce::String jsonPair (const float (&values)[2]);
     static juce::String reading (double value, int decimals);
     static juce::String statusText (const MeasurementResult&);
+    static juce::String verdictText (const DeliveryTarget::Verdict&);
+    static juce::String csvField (const juce::String&);
+    static juce::String csvNumber (double value, int decimals);
 };

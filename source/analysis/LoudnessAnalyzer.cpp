@@ -115,6 +115,16 @@ void LoudnessAnalyzer::measure (MeterSnapshot& out, bool commit)
     out = r;
 }
 
+LoudnessRangeBounds LoudnessAnalyzer::getRangeBounds() const
+{
+    const auto percentiles = rangeHistogram.findGatedPercentiles();
+
+    if (! percentiles)
+        return {};
+
+    return { finiteOrNegInf (percentiles->lowLufs), finiteOrNegInf (percentiles->highLufs) };
+}
+
 void LoudnessAnalyzer::release()
 {
     const std::lock_guard<std::mutex> lock (engineMutex);

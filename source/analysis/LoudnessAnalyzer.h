@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoudnessRangeBounds.h"
 #include "LoudnessRangeHistogram.h"
 #include "TenMillisecondEnergies.h"
 #include "processor/MeterSnapshot.h"
@@ -33,6 +34,9 @@ public:
 
     /** A committing measurement closes the current interval, a provisional one leaves it open. */
     void measure (MeterSnapshot& out, bool commit);
+
+    /** The ends of the loudness range that measure() reports, as of the audio fed so far. */
+    LoudnessRangeBounds getRangeBounds() const;
 
     void release();
 

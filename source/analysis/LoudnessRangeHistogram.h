@@ -25,14 +25,17 @@ public:
     /** The loudness range in LU; 0 while no value passes the gates. */
     double loudnessRange() const;
 
-private:
     struct GatedPercentiles
     {
         double lowLufs;
         double highLufs;
     };
 
+    /** The 10th and 95th percentile of the gated values, the ends of the range;
+        nothing while no value passes the gates. */
     std::optional<GatedPercentiles> findGatedPercentiles() const;
+
+private:
     int firstBinAboveRelativeGate() const;
     int binAtRank (int firstBin, std::uint64_t rank) const;
 

@@ -56,7 +56,7 @@ void ZEVOLoudnessProcessor::prepareToPlay (double newSampleRate, int)
 
     const bool valid = isValidFormat (newSampleRate, numChannels);
     analysisFailed = ! valid;
-    setSnapshot (MeterSnapshot::cleared());
+    publishReading (MeterSnapshot::cleared(), {});
     clearHistory();
 
     if (! valid)
@@ -244,7 +244,7 @@ void ZEVOLoudnessProcessor::restartMeasurement (AnalysisPass& pass)
     framesAnalysed = 0;
     droppedFrames = 0;
     invalidSamples = 0;
-    setSnapshot (MeterSnapshot::cleared());
+    publishReading (MeterSnapshot::cleared(), {});
     clearHistory();
     announceProgress();
 }
@@ -310,7 +310,7 @@ void ZEVOLoudnessProcessor::completeStep (AnalysisPass& pass)
 {
     MeterSnapshot record;
     pass.analyzer.measure (record, true);
-    setSnapshot (record);
+    publishReading (record, pass.analyzer.getRangeBounds());
     pass.dirty = false;
     appendHistoryPoint (record.momentaryLufs, record.shortTermLufs);
 
@@ -328,7 +328,7 @@ void ZEVOLoudnessProcessor::answerFlushOrPause (AnalysisPass& pass)
     {
         MeterSnapshot provisional;
         pass.analyzer.measure (provisional, false);
-        setSnapshot (provisional);
+        publishReading (provisional, pass.analyzer.getRangeBounds());
     }
 
     pass.dirty = false;
@@ -342,7 +342,7 @@ void ZEVOLoudnessProcessor::publishFinalReading (AnalysisPass& pass)
     {
         MeterSnapshot record;
         pass.analyzer.measure (record, true);
-        setSnapshot (record);
+        publishReading (record, pass.analyzer.getRangeBounds());
     }
 
     announceProgress();
@@ -367,6 +367,19 @@ void ZEVOLoudnessProcessor::setSnapshot (const MeterSnapshot& newSnapshot)
 {
     const std::lock_guard<std::mutex> lock (snapshotLock);
     snapshot = newSnapshot;
+}
+
+LoudnessRangeBounds ZEVOLoudnessProcessor::getRangeBounds() const
+{
+    const std::lock_guard<std::mutex> lock (snapshotLock);
+    return rangeBounds;
+}
+
+void ZEVOLoudnessProcessor::publishReading (const MeterSnapshot& newSnapshot, const LoudnessRangeBounds& newBounds)
+{
+    const std::lock_guard<std::mutex> lock (snapshotLock);
+    snapshot = newSnapshot;
+    rangeBounds = newBounds;
 }
 
 void ZEVOLoudnessProcessor::clearHistory()

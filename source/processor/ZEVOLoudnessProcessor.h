@@ -51,6 +51,10 @@ public:
     MeterSnapshot getSnapshot() const;
     void setSnapshot (const MeterSnapshot& newSnapshot);
 
+    /** The ends of the loudness range of the published snapshot, copied under
+        the same lock. For tools that report the range as a band. */
+    LoudnessRangeBounds getRangeBounds() const;
+
     /** True when a sample rate and channel count can be measured. */
     static bool isValidFormat (double rate, int channels);
 
@@ -91,6 +95,7 @@ public:
 
 private:
     MeterSnapshot snapshot;
+    LoudnessRangeBounds rangeBounds;
 
     struct OfflineWait
     {
@@ -110,6 +115,7 @@ private:
     };
 
     void stopAnalysis();
+    void publishReading (const MeterSnapshot&, const LoudnessRangeBounds&);
     void clearHistory();
     void appendHistoryPoint (float momentaryLufs, float shortTermLufs);
     void announceProgress();

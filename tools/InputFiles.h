@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Turns the file and folder arguments of zevo-measure into the files to measure. */
+class InputFiles
+{
+public:
+    /** Files stay as they are given. A folder stands for the files in it and in
+        its subfolders whose extension an audio reader knows (in any case), in
+        sorted order, named by the folder as given and their relative path.
+        Hidden files are skipped. Folders holding no such file are listed in
+        foldersWithoutAudio. */
+    static juce::StringArray expand (const juce::StringArray& arguments, juce::StringArray& foldersWithoutAudio);
+
+private:
+    static juce::StringArray audioFilesIn (const juce::File& folder);
+};
