@@ -1,5 +1,6 @@
 #include "MeterPainter.h"
 
+#include "LoudnessEditor.h"
 #include "MeterDrawing.h"
 #include "MeterGraphs.h"
 #include "MeterPalette.h"
@@ -8,9 +9,6 @@
 
 namespace
 {
-constexpr float designWidth = 1040.0f;
-constexpr float designHeight = 680.0f;
-
 constexpr float levelTrackX = 68.0f;
 constexpr float levelTrackWidth = 282.0f;
 constexpr float levelTrackHeight = 9.0f;
@@ -161,7 +159,8 @@ void paintMeter (juce::Graphics& g, const MeterPaintState& state, int width, int
         return;
 
     juce::Graphics::ScopedSaveState canvasState (g);
-    g.addTransform (juce::AffineTransform::scale ((float) width / designWidth, (float) height / designHeight));
+    g.addTransform (juce::AffineTransform::scale ((float) width / (float) LoudnessEditor::designWidth,
+                                                  (float) height / (float) LoudnessEditor::designHeight));
 
     g.fillAll (MeterPalette::background);
     g.drawImageAt (state.backgroundImage, 0, 0);

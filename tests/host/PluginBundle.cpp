@@ -42,7 +42,6 @@ std::unique_ptr<juce::XmlElement> settingsOf (juce::AudioPluginInstance& plugin)
     return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
 }
 
-/** Restores settings the way a host restores a project that holds them. */
 void restoreSettings (juce::AudioPluginInstance& plugin, const juce::XmlElement& settings)
 {
     auto state = hostState (plugin);
