@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/MeterSnapshot.h"
+#include "analysis/MeterSnapshot.h"
 
 #include <juce_core/juce_core.h>
 

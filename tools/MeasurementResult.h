@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/LoudnessRangeBounds.h"
-#include "processor/MeterSnapshot.h"
+#include "analysis/MeterSnapshot.h"
 
 #include <juce_core/juce_core.h>
 

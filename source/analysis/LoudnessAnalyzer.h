@@ -3,7 +3,7 @@
 #include "LoudnessRangeBounds.h"
 #include "LoudnessRangeHistogram.h"
 #include "TenMillisecondEnergies.h"
-#include "processor/MeterSnapshot.h"
+#include "MeterSnapshot.h"
 
 #include <ebur128.h>
 

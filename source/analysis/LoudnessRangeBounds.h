@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/MeterSnapshot.h"
+#include "MeterSnapshot.h"
 
 /** The low and high ends of the loudness range: the 10th and 95th percentile
     of the gated short-term loudness. high - low is the range. Both are

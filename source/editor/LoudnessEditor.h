@@ -2,7 +2,7 @@
 
 #include "MeterLookAndFeel.h"
 #include "donation/DonationPanel.h"
-#include "processor/MeterSnapshot.h"
+#include "analysis/MeterSnapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

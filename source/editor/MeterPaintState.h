@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/MeterSnapshot.h"
+#include "analysis/MeterSnapshot.h"
 
 #include <juce_graphics/juce_graphics.h>
 

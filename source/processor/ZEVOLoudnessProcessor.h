@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AudioBlockRing.h"
-#include "MeterSnapshot.h"
+#include "analysis/MeterSnapshot.h"
 #include "analysis/LoudnessAnalyzer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
