@@ -9,7 +9,11 @@
 // prepareToPlay, one processBlock per callback, releaseResources. The CPU time
 // is the process's, so the analysis thread counts too.
 //
-//   build/test/bench/zevo_bounce_bench
+//   build/test/bench/zevo_bounce_bench --benchmark_filter=bounceAgainstEngine
+//
+// bounceOnly bounces one minute and nothing else, for a profile:
+//
+//   valgrind --tool=callgrind build/test/bench/zevo_bounce_bench --benchmark_filter=bounceOnly
 //
 // Running both in one iteration lets the machine's load affect them alike.
 
@@ -83,7 +87,7 @@ namespace
     }
 
     /** True when every frame was measured. */
-    bool bounce (int callbackFrames)
+    bool bounce (int callbackFrames, int framesToBounce = totalFrames)
     {
         const auto& audio = programme();
         ZEVOLoudnessProcessor processor;
@@ -94,9 +98,9 @@ namespace
         juce::AudioBuffer<float> buffer (channels, callbackFrames);
         juce::MidiBuffer midi;
 
-        for (int f = 0; f < totalFrames; f += callbackFrames)
+        for (int f = 0; f < framesToBounce; f += callbackFrames)
         {
-            const int n = std::min (callbackFrames, totalFrames - f);
+            const int n = std::min (callbackFrames, framesToBounce - f);
             buffer.setSize (channels, n, false, false, true);
             for (int c = 0; c < channels; ++c)
                 buffer.copyFrom (c, 0, audio, c, f, n);
@@ -104,7 +108,7 @@ namespace
         }
 
         processor.releaseResources();
-        return processor.framesAnalysed == (std::uint64_t) totalFrames && processor.droppedFrames == 0
+        return processor.framesAnalysed == (std::uint64_t) framesToBounce && processor.droppedFrames == 0
                && ! processor.analysisFailed;
     }
 
@@ -142,6 +146,16 @@ static void bounceAgainstEngine (benchmark::State& state)
     state.counters["bounce_per_engine"] = bounceSeconds / engineSeconds;
 }
 
+static void bounceOnly (benchmark::State& state)
+{
+    programme();
+
+    for (auto _ : state)
+        if (! bounce ((int) state.range (0), 60 * 48000))
+            state.SkipWithError ("the bounce was not measured completely");
+}
+
 BENCHMARK (bounceAgainstEngine)->Arg (512)->Iterations (3)->Unit (benchmark::kSecond)->UseRealTime();
+BENCHMARK (bounceOnly)->Arg (512)->Iterations (1)->Unit (benchmark::kSecond);
 
 BENCHMARK_MAIN();

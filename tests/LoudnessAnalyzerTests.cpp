@@ -100,7 +100,8 @@ namespace
 // from 0.4 s, the short-term one on every tenth from 3 s. Between boundaries a
 // provisional reading repeats the momentary and short-term loudness of the last
 // boundary; at rates where 10 ms is no whole number of frames the short-term
-// one is only read on every tenth boundary. The signal rises steadily, so a
+// one is only read on every tenth boundary. The integrated loudness always
+// covers every frame fed. The signal rises steadily, so a
 // reading or maximum taken one frame early or late, or a maximum not sampled on
 // every boundary, differs from the reference.
 struct BoundaryCase
@@ -186,6 +187,7 @@ TEST_P (LoudnessAnalyzerBoundaries, ReadingsAndMaximaFollowTheEngineOnBoundaries
                                                                                                    : momentaryAtBoundary);
         expectReading (provisional.shortTermLufs, onBoundary && fed >= param.firstShortTermFrame ? reference.shortTerm()
                                                                                                   : shortTermAtBoundary);
+        expectReading (provisional.integratedLufs, reference.integrated());
 
         if (::testing::Test::HasFailure())
             return;

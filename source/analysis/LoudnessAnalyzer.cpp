@@ -53,6 +53,8 @@ bool LoudnessAnalyzer::prepare (double rate, int channelCount)
     lastBoundaryFrame = 0;
     momentaryAtBoundary = MeterSnapshot::negativeInfinity;
     shortTermAtBoundary = MeterSnapshot::negativeInfinity;
+    integratedBlocks = 0;
+    integratedLufs = MeterSnapshot::negativeInfinity;
 
     if (! std::isfinite (rate) || rate < minRate || rate > maxRate || (channelCount != 1 && channelCount != 2))
         return false;
@@ -125,7 +127,7 @@ void LoudnessAnalyzer::measure (MeterSnapshot& out, bool commit)
 
 LoudnessRangeBounds LoudnessAnalyzer::getRangeBounds() const
 {
-    const auto percentiles = rangeHistogram.findGatedPercentiles();
+    const auto percentiles = rangeHistogram.getGatedPercentiles();
 
     if (! percentiles)
         return {};
@@ -290,15 +292,34 @@ void LoudnessAnalyzer::repeatWindowsOfLastBoundary (MeterSnapshot& r) const
         r.shortTermLufs = shortTermAtBoundary;
 }
 
-void LoudnessAnalyzer::readIntegratedAndRange (MeterSnapshot& r) const
+void LoudnessAnalyzer::readIntegratedAndRange (MeterSnapshot& r)
 {
     double loudness = 0.0;
 
-    if (ebur128_loudness_global (engineState, &loudness) == EBUR128_SUCCESS)
-        r.integratedLufs = finiteOrNegInf (loudness);
+    // The engine's integrated loudness changes only when it closes a gating
+    // block, so it is asked again only then: summing its histogram on every
+    // provisional reading would cost more than the audio between them.
+    const auto blocks = gatingBlocksClosed();
+
+    if (blocks != integratedBlocks && ebur128_loudness_global (engineState, &loudness) == EBUR128_SUCCESS)
+    {
+        integratedLufs = finiteOrNegInf (loudness);
+        integratedBlocks = blocks;
+    }
+
+    r.integratedLufs = integratedLufs;
 
     const double range = rangeHistogram.loudnessRange();
     r.loudnessRangeLu = std::isfinite (range) ? (float) range : 0.0f;
+}
+
+std::uint64_t LoudnessAnalyzer::gatingBlocksClosed() const
+{
+    // The engine closes its first 400 ms block after four of its 100 ms
+    // periods and one more after every further period; it rounds the period
+    // to whole frames its own way.
+    const auto period = ((std::uint64_t) std::lround (sampleRate) + 5) / 10;
+    return framesTotal < 4 * period ? 0 : (framesTotal - 4 * period) / period + 1;
 }
 
 void LoudnessAnalyzer::readPeaksAndLevels (MeterSnapshot& r) const

@@ -55,7 +55,8 @@ private:
     void accumulateLevels (const float* frames, int count);
     void readWindows (MeterSnapshot& r) const;
     void repeatWindowsOfLastBoundary (MeterSnapshot& r) const;
-    void readIntegratedAndRange (MeterSnapshot& r) const;
+    void readIntegratedAndRange (MeterSnapshot& r);
+    std::uint64_t gatingBlocksClosed() const;
     void readPeaksAndLevels (MeterSnapshot& r) const;
     void clearInterval();
     void destroyEngineState();
@@ -78,4 +79,8 @@ private:
     // The momentary and short-term loudness as last read on a boundary.
     float momentaryAtBoundary = MeterSnapshot::negativeInfinity;
     float shortTermAtBoundary = MeterSnapshot::negativeInfinity;
+
+    // The engine's integrated loudness and the number of gating blocks it had closed then.
+    std::uint64_t integratedBlocks = 0;
+    float integratedLufs = MeterSnapshot::negativeInfinity;
 };
