@@ -25,8 +25,3 @@ bool FileShard::holds (int position) const
 {
     return position % count == index - 1;
 }
-
-juce::String FileShard::toString() const
-{
-    return juce::String (index) + "/" + juce::String (count);
-}

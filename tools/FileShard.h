@@ -17,8 +17,6 @@ public:
 
     bool holds (int position) const;
 
-    juce::String toString() const;
-
     int index = 1;
     int count = 1;
 };
