@@ -44,10 +44,11 @@ namespace
         written counts as a file not measured. */
     int statusOf (const MeasurementResult& result, const FileCorrection* correction, const DeliveryTarget* delivery)
     {
-        if (correction == nullptr || (! correction->failed && ! correction->output))
-            return statusOf (result, delivery);
+        if (correction != nullptr && correction->failed)
+            return MeasureCommand::fileNotMeasured;
 
-        return correction->failed ? MeasureCommand::fileNotMeasured : statusOf (*correction->output, delivery);
+        return correction != nullptr && correction->output ? statusOf (*correction->output, delivery)
+                                                           : statusOf (result, delivery);
     }
 
     juce::File fromWorkingDirectory (const juce::String& path)
