@@ -14,6 +14,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth sox
+    lv2-dev lilv-utils sordi
 )
 
 missing=()

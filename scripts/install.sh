@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the plug-in in Release, installs it into ~/.vst3 and shows what a host will list.
+# Builds the plug-in in Release, installs it into ~/.vst3 and ~/.lv2 and shows what a host will list.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +18,18 @@ cp -R "$bundle" "$destination/"
 
 echo "Installed: $destination/ZEVO Loudness Meter.vst3"
 echo "A VST3 host lists: \"ZEVO Loudness Meter\" by ZEVO Productions, version 0.1.3, Fx|Analyzer"
+
+lv2_bundle="build/release/ZEVOLoudnessMeter_artefacts/Release/LV2/ZEVO Loudness Meter.lv2"
+lv2_destination="$HOME/.lv2"
+mkdir -p "$lv2_destination"
+rm -rf "$lv2_destination/ZEVO Loudness Meter.lv2"
+cp -R "$lv2_bundle" "$lv2_destination/"
+
+echo
+echo "Installed: $lv2_destination/ZEVO Loudness Meter.lv2"
+echo "An LV2 host lists (lv2info urn:zevo:loudness-meter):"
+LV2_PATH="$lv2_destination:/usr/lib/lv2" lv2info urn:zevo:loudness-meter |
+    grep -E $'^\t(Name|Class|Author):|Symbol: +audio_|ui#X11UI'
 
 echo
 echo "Checking the meter end to end on its built-in reference programme (it reads -23.0 LUFS):"

@@ -26,7 +26,7 @@ class LoadedModule
 public:
     LoadedModule()
     {
-        const auto binary = PluginBundle::file().getChildFile ("Contents/x86_64-linux/ZEVO Loudness Meter.so");
+        const auto binary = PluginBundle::file (PluginBundle::Format::vst3).getChildFile ("Contents/x86_64-linux/ZEVO Loudness Meter.so");
         if (! library.open (binary.getFullPathName()))
             return;
 

@@ -1,9 +1,7 @@
-// Opens the plug-in's editor through its VST3 view in a real window, as a
-// host does; needs an X server (the suite runs under xvfb-run).
+// Opens the plug-in's editor through its VST3 view and its LV2 UI in a real
+// window, as a host does; needs an X server (the suite runs under xvfb-run).
 
-#include "PluginBundle.h"
-
-#include <gtest/gtest.h>
+#include "EachFormat.h"
 
 namespace
 {
@@ -52,18 +50,21 @@ juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
 }
 } // namespace
 
-TEST (HostedEditor, OpensAtTheDefaultWidthWithTheFixedAspect)
+using HostedEditor = EachFormat;
+INSTANTIATE_TEST_SUITE_P (Formats, HostedEditor, ::testing::ValuesIn (PluginBundle::allFormats), EachFormat::testName);
+
+TEST_P (HostedEditor, OpensAtTheDefaultWidthWithTheFixedAspect)
 {
-    auto plugin = PluginBundle::instantiate();
+    auto plugin = PluginBundle::instantiate (format());
     ASSERT_NE (plugin, nullptr);
     OpenEditor open (*plugin);
     ASSERT_NE (open.editor, nullptr);
     EXPECT_EQ (open.editor->getLocalBounds(), juce::Rectangle<int> (1040, 680));
 }
 
-TEST (HostedEditor, OpensAtTheStoredWidth)
+TEST_P (HostedEditor, OpensAtTheStoredWidth)
 {
-    auto plugin = PluginBundle::instantiate();
+    auto plugin = PluginBundle::instantiate (format());
     ASSERT_NE (plugin, nullptr);
     auto settings = PluginBundle::settingsOf (*plugin);
     ASSERT_NE (settings, nullptr);
@@ -75,9 +76,9 @@ TEST (HostedEditor, OpensAtTheStoredWidth)
     EXPECT_EQ (open.editor->getLocalBounds(), juce::Rectangle<int> (1200, 785));
 }
 
-TEST (HostedEditor, ViewTakesOnlySizesWithinTheLimitsAndAspect)
+TEST_P (HostedEditor, ViewTakesOnlySizesWithinTheLimitsAndAspect)
 {
-    auto plugin = PluginBundle::instantiate();
+    auto plugin = PluginBundle::instantiate (format());
     ASSERT_NE (plugin, nullptr);
     OpenEditor open (*plugin);
     ASSERT_NE (open.editor, nullptr);
@@ -95,16 +96,23 @@ TEST (HostedEditor, ViewTakesOnlySizesWithinTheLimitsAndAspect)
     {
         SCOPED_TRACE (juce::String (c.requestedWidth) + " x " + juce::String (c.requestedHeight));
         const auto taken = open.resizeTo (c.requestedWidth, c.requestedHeight);
-        EXPECT_NEAR (taken.getWidth(), c.width, 1);
-        EXPECT_NEAR (taken.getHeight(), c.height, 1);
-        EXPECT_EQ (PluginBundle::settingsOf (*plugin)->getIntAttribute ("editorWidth"), taken.getWidth())
-            << "the width the user chose is saved with the project";
+        const auto savedWidth = PluginBundle::settingsOf (*plugin)->getIntAttribute ("editorWidth");
+        EXPECT_NEAR (savedWidth, c.width, 1) << "the width the window took is saved with the project";
+
+        // A VST3 view reports the size it took; JUCE's LV2 hosting gives its
+        // frame whatever size it is asked for, around the plug-in's window.
+        if (format() == PluginBundle::Format::vst3)
+        {
+            EXPECT_NEAR (taken.getWidth(), c.width, 1);
+            EXPECT_NEAR (taken.getHeight(), c.height, 1);
+            EXPECT_EQ (savedWidth, taken.getWidth());
+        }
     }
 }
 
-TEST (HostedEditor, OpeningTheEditorLeavesTheStoredSettingsAlone)
+TEST_P (HostedEditor, OpeningTheEditorLeavesTheStoredSettingsAlone)
 {
-    auto plugin = PluginBundle::instantiate();
+    auto plugin = PluginBundle::instantiate (format());
     ASSERT_NE (plugin, nullptr);
     const auto before = stateOf (*plugin);
     EXPECT_TRUE (plugin->hasEditor());

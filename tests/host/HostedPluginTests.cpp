@@ -1,8 +1,6 @@
-// Drives the plug-in through JUCE's VST3 hosting, as a DAW would.
+// Drives the plug-in through JUCE's VST3 and LV2 hosting, as a DAW would.
 
-#include "PluginBundle.h"
-
-#include <gtest/gtest.h>
+#include "EachFormat.h"
 
 #include <cmath>
 #include <cstring>
@@ -45,24 +43,46 @@ bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<fl
 
     return true;
 }
+
+/** An LV2 plug-in has fixed ports: JUCE's LV2 client declares the processor's
+    default layout, stereo, and nothing else. */
+bool offersMono (PluginBundle::Format format)
+{
+    return format == PluginBundle::Format::vst3;
+}
+
+std::vector<juce::AudioChannelSet> offeredLayouts (PluginBundle::Format format)
+{
+    if (offersMono (format))
+        return { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() };
+
+    return { juce::AudioChannelSet::stereo() };
+}
 } // namespace
 
-TEST (HostedPlugin, ScannerListsOneAnalyzerEffect)
+using HostedPlugin = EachFormat;
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (PluginBundle::allFormats), EachFormat::testName);
+
+TEST_P (HostedPlugin, ScannerListsOneAnalyzerEffect)
 {
-    const auto description = PluginBundle::describe();
+    const auto description = PluginBundle::describe (format());
     EXPECT_EQ (description.name, "ZEVO Loudness Meter");
     EXPECT_EQ (description.manufacturerName, "ZEVO Productions");
-    EXPECT_EQ (description.version, "0.1.3");
-    EXPECT_EQ (description.pluginFormatName, "VST3");
-    EXPECT_TRUE (description.category.contains ("Analyzer")) << description.category;
+    EXPECT_EQ (description.pluginFormatName.toStdString(), PluginBundle::nameOf (format()));
     EXPECT_FALSE (description.isInstrument);
     EXPECT_EQ (description.numInputChannels, 2);
     EXPECT_EQ (description.numOutputChannels, 2);
+
+    // LV2 hosts read no version text, and name the class in British spelling.
+    const auto category = format() == PluginBundle::Format::vst3 ? "Fx|Analyzer" : "Analyser Plugin";
+    EXPECT_EQ (description.category, category);
+    if (format() == PluginBundle::Format::vst3)
+        EXPECT_EQ (description.version, "0.1.3");
 }
 
-TEST (HostedPlugin, AcceptsOnlyMatchingMonoOrStereoLayouts)
+TEST_P (HostedPlugin, AcceptsOnlyMatchingMonoOrStereoLayouts)
 {
-    auto plugin = PluginBundle::instantiate();
+    auto plugin = PluginBundle::instantiate (format());
     ASSERT_NE (plugin, nullptr);
 
     using Set = juce::AudioChannelSet;
@@ -71,7 +91,7 @@ TEST (HostedPlugin, AcceptsOnlyMatchingMonoOrStereoLayouts)
         Set input, output;
         bool accepted;
     } cases[] {
-        { Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::mono(), offersMono (format()) },
         { Set::stereo(), Set::stereo(), true },
         { Set::mono(), Set::stereo(), false },
         { Set::stereo(), Set::mono(), false },
@@ -86,9 +106,9 @@ TEST (HostedPlugin, AcceptsOnlyMatchingMonoOrStereoLayouts)
     }
 }
 
-TEST (HostedPlugin, HostSeesBypassOnlyNoLatencyNoTailNoMidi)
+TEST_P (HostedPlugin, HostSeesBypassOnlyNoLatencyNoTailNoMidi)
 {
-    auto plugin = PluginBundle::instantiate();
+    auto plugin = PluginBundle::instantiate (format());
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 512);
 
@@ -103,16 +123,16 @@ TEST (HostedPlugin, HostSeesBypassOnlyNoLatencyNoTailNoMidi)
     plugin->releaseResources();
 }
 
-TEST (HostedPlugin, AudioComesBackBitExactInRealTimeAndOffline)
+TEST_P (HostedPlugin, AudioComesBackBitExactInRealTimeAndOffline)
 {
     constexpr int preparedBlockSize = 512;
 
-    for (const auto& set : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
+    for (const auto& set : offeredLayouts (format()))
     {
         for (const bool offline : { false, true })
         {
             SCOPED_TRACE (set.getDescription().toStdString() + (offline ? " offline" : " real-time"));
-            auto plugin = PluginBundle::instantiate();
+            auto plugin = PluginBundle::instantiate (format());
             ASSERT_NE (plugin, nullptr);
             ASSERT_TRUE (plugin->setBusesLayout (layoutOf (set, set)));
             plugin->setNonRealtime (offline);

@@ -1,27 +1,71 @@
 // The plug-in's settings saved by a host with its project, and restored on a
-// fresh instance, as a DAW does when a project is reopened.
+// fresh instance, as a DAW does when a project is reopened; damaged or hostile
+// states arriving the same way.
 
-#include "PluginBundle.h"
-
-#include <gtest/gtest.h>
+#include "EachFormat.h"
 
 namespace
 {
-juce::XmlElement changedSettings()
+juce::XmlElement settingsElement (double target, double peakLimit, int graphWindow, int editorWidth)
 {
     juce::XmlElement settings ("ZEVOLoudness");
     settings.setAttribute ("version", 2);
-    settings.setAttribute ("target", -23.0);
-    settings.setAttribute ("peakLimit", -2.0);
-    settings.setAttribute ("graphWindow", 30);
-    settings.setAttribute ("editorWidth", 1200);
+    settings.setAttribute ("target", target);
+    settings.setAttribute ("peakLimit", peakLimit);
+    settings.setAttribute ("graphWindow", graphWindow);
+    settings.setAttribute ("editorWidth", editorWidth);
     return settings;
+}
+
+juce::XmlElement changedSettings()
+{
+    return settingsElement (-23.0, -2.0, 30, 1200);
+}
+
+juce::MemoryBlock enveloped (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (xml, state);
+    return state;
+}
+
+juce::MemoryBlock bytes (std::initializer_list<unsigned char> values)
+{
+    return { values.begin(), values.size() };
+}
+
+juce::MemoryBlock randomBytes (size_t size)
+{
+    juce::MemoryBlock block (size);
+    juce::Random (7).fillBitsRandomly (block.getData(), block.getSize());
+    return block;
+}
+
+/** A fresh instance holding the changed settings, so that a state that is
+    refused shows as settings left as they were. */
+std::unique_ptr<juce::AudioPluginInstance> instanceWithChangedSettings (PluginBundle::Format format)
+{
+    auto plugin = PluginBundle::instantiate (format);
+    if (plugin != nullptr)
+        PluginBundle::restoreSettings (*plugin, changedSettings());
+
+    return plugin;
+}
+
+void expectSettings (juce::AudioPluginInstance& plugin, const juce::XmlElement& expected)
+{
+    const auto settings = PluginBundle::settingsOf (plugin);
+    ASSERT_NE (settings, nullptr);
+    EXPECT_TRUE (settings->isEquivalentTo (&expected, false)) << settings->toString().toStdString();
 }
 } // namespace
 
-TEST (HostedState, DefaultSettingsAreWhatTheHostSaves)
+using HostedState = EachFormat;
+INSTANTIATE_TEST_SUITE_P (Formats, HostedState, ::testing::ValuesIn (PluginBundle::allFormats), EachFormat::testName);
+
+TEST_P (HostedState, DefaultSettingsAreWhatTheHostSaves)
 {
-    auto plugin = PluginBundle::instantiate();
+    auto plugin = PluginBundle::instantiate (format());
     ASSERT_NE (plugin, nullptr);
     const auto settings = PluginBundle::settingsOf (*plugin);
     ASSERT_NE (settings, nullptr);
@@ -29,16 +73,16 @@ TEST (HostedState, DefaultSettingsAreWhatTheHostSaves)
                R"(<?xml version="1.0" encoding="UTF-8"?> <ZEVOLoudness version="2" target="-14.0" peakLimit="-1.0" graphWindow="60" editorWidth="1040"/>)");
 }
 
-TEST (HostedState, SavedProjectRestoresOnAFreshInstance)
+TEST_P (HostedState, SavedProjectRestoresOnAFreshInstance)
 {
-    auto original = PluginBundle::instantiate();
+    auto original = PluginBundle::instantiate (format());
     ASSERT_NE (original, nullptr);
     PluginBundle::restoreSettings (*original, changedSettings());
 
     juce::MemoryBlock project;
     original->getStateInformation (project);
 
-    auto reopened = PluginBundle::instantiate();
+    auto reopened = PluginBundle::instantiate (format());
     ASSERT_NE (reopened, nullptr);
     reopened->setStateInformation (project.getData(), (int) project.getSize());
 
@@ -47,4 +91,73 @@ TEST (HostedState, SavedProjectRestoresOnAFreshInstance)
     const auto expected = changedSettings();
     EXPECT_TRUE (settings->isEquivalentTo (&expected, false))
         << settings->toString().toStdString();
+}
+
+TEST_P (HostedState, DamagedOrHostileStatesAreRefusedOrClamped)
+{
+    auto outOfRange = settingsElement (-400.0, 5.0, 7, 99999);
+    auto laterVersion = changedSettings();
+    laterVersion.setAttribute ("version", 3);
+    laterVersion.setAttribute ("editorWidth", 936);
+    const auto valid = enveloped (settingsElement (-16.0, -1.0, 10, 936));
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock pluginState;
+        juce::XmlElement expected;
+    } cases[] {
+        { "values out of range", enveloped (outOfRange), settingsElement (-36.0, 0.0, 60, 1560) },
+        { "a later format version", enveloped (laterVersion), changedSettings() },
+        { "plain XML without the envelope", juce::MemoryBlock ("<ZEVOLoudness editorWidth=\"936\"/>", 33), changedSettings() },
+        { "an envelope cut short", juce::MemoryBlock (valid.getData(), 20), changedSettings() },
+        { "an envelope with a negative length", bytes ({ 0x56, 0x43, 0x32, 0x21, 0xfb, 0xff, 0xff, 0xff, '<', 'a', '/', '>' }), changedSettings() },
+        { "random bytes", randomBytes (4096), changedSettings() },
+        { "more than a mebibyte", randomBytes (1048577), changedSettings() },
+        { "nothing", {}, changedSettings() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto plugin = instanceWithChangedSettings (format());
+        ASSERT_NE (plugin, nullptr);
+        PluginBundle::restorePluginState (*plugin, c.pluginState);
+        expectSettings (*plugin, c.expected);
+    }
+}
+
+/** What an LV2 host keeps in its session is Turtle text naming the plug-in's
+    properties; a damaged session can hold anything there. */
+TEST (HostedLV2State, DamagedSessionTextChangesNothing)
+{
+    const auto property = juce::String ("<" ZEVO_LV2_URI ":StateString>");
+
+    const struct
+    {
+        const char* name;
+        juce::String from, to;
+    } cases[] {
+        { "a text that is not the plug-in's encoding", property + " \"", property + " \"99999.%%%%" },
+        { "a negative byte count", property + " \"", property + " \"-1." },
+        { "a byte count beyond what fits", property + " \"", property + " \"3000000000." },
+        { "a number where the text belongs", property + " \"", property + " 42 ; <urn:x:unused> \"" },
+        { "a program number out of range", property, "<" ZEVO_LV2_URI ":Program> 99 ; <urn:x:unused>" },
+        { "text that is not Turtle", "[", "[[[" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto plugin = instanceWithChangedSettings (PluginBundle::Format::lv2);
+        ASSERT_NE (plugin, nullptr);
+
+        juce::MemoryBlock session;
+        plugin->getStateInformation (session);
+        const auto damaged = session.toString().replaceFirstOccurrenceOf (c.from, c.to);
+        ASSERT_NE (damaged, session.toString());
+        plugin->setStateInformation (damaged.toRawUTF8(), (int) damaged.getNumBytesAsUTF8());
+
+        expectSettings (*plugin, changedSettings());
+    }
 }

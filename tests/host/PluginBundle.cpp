@@ -2,58 +2,153 @@
 
 namespace PluginBundle
 {
-juce::File file()
+namespace
 {
-    return juce::File (ZEVO_VST3_BUNDLE);
+/** A host's format scanner that knows the bundle: VST3 finds it by its path,
+    LV2 by its URI once the folder holding the bundle has been searched. */
+std::unique_ptr<juce::AudioPluginFormat> hostFormatFor (Format format)
+{
+    if (format == Format::vst3)
+        return std::make_unique<juce::VST3PluginFormat>();
+
+    auto lv2 = std::make_unique<juce::LV2PluginFormat>();
+    lv2->searchPathsForPlugins (juce::FileSearchPath (file (format).getParentDirectory().getFullPathName()), false);
+    return lv2;
 }
 
-juce::PluginDescription describe()
+juce::String identifierOf (Format format)
 {
-    juce::VST3PluginFormat format;
+    return format == Format::vst3 ? file (format).getFullPathName() : juce::String (ZEVO_LV2_URI);
+}
+
+juce::PluginDescription describeWith (juce::AudioPluginFormat& host, Format format)
+{
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, file().getFullPathName());
+    host.findAllTypesForFile (found, identifierOf (format));
     jassert (found.size() == 1);
     return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
 }
 
-std::unique_ptr<juce::AudioPluginInstance> instantiate (double sampleRate, int blockSize)
-{
-    juce::VST3PluginFormat format;
-    juce::String error;
-    return format.createInstanceFromDescription (describe(), sampleRate, blockSize, error);
-}
-
-/** The host's saved state holds the component's own bytes (base64) under
-    "IComponent"; ours start with the framework's XML envelope. */
-static std::unique_ptr<juce::XmlElement> hostState (juce::AudioPluginInstance& plugin)
+juce::MemoryBlock hostStateOf (juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock state;
     plugin.getStateInformation (state);
-    return juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    return state;
+}
+
+/** JUCE's VST3 hosting saves XML in the framework's envelope, with the
+    component's own bytes (base64) under "IComponent". */
+namespace vst3
+{
+    juce::MemoryBlock pluginStateIn (const juce::MemoryBlock& hostState)
+    {
+        juce::MemoryBlock component;
+        const auto state = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        const auto* componentState = state != nullptr ? state->getChildByName ("IComponent") : nullptr;
+        if (componentState == nullptr || ! component.fromBase64Encoding (componentState->getAllSubText()))
+            return {};
+
+        return component;
+    }
+
+    juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& pluginState)
+    {
+        auto state = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        auto* componentState = state->getChildByName ("IComponent");
+        componentState->deleteAllTextElements();
+        componentState->addTextElement (pluginState.toBase64Encoding());
+
+        juce::MemoryBlock restored;
+        juce::AudioProcessor::copyXmlToBinary (*state, restored);
+        return restored;
+    }
+}
+
+/** JUCE's LV2 hosting saves lilv's Turtle text of the plug-in's state; the
+    plug-in keeps its own bytes in one string property, in JUCE's base64 form. */
+namespace lv2
+{
+    /** Where the text of the plug-in's string property lies, between its quotes. */
+    juce::Range<int> stateLiteralIn (const juce::String& turtle)
+    {
+        const auto property = turtle.indexOf ("<" ZEVO_LV2_URI ":StateString>");
+        const auto open = property < 0 ? -1 : turtle.indexOfChar (property, '"');
+        const auto close = open < 0 ? -1 : turtle.indexOfChar (open + 1, '"');
+        return close < 0 ? juce::Range<int>() : juce::Range<int> (open + 1, close);
+    }
+
+    juce::MemoryBlock pluginStateIn (const juce::MemoryBlock& hostState)
+    {
+        const auto turtle = hostState.toString();
+        juce::MemoryBlock pluginState;
+        const auto literal = stateLiteralIn (turtle);
+        if (literal.isEmpty() || ! pluginState.fromBase64Encoding (turtle.substring (literal.getStart(), literal.getEnd())))
+            return {};
+
+        return pluginState;
+    }
+
+    juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& pluginState)
+    {
+        const auto turtle = hostState.toString();
+        const auto literal = stateLiteralIn (turtle);
+        const auto restored = turtle.replaceSection (literal.getStart(), literal.getLength(), pluginState.toBase64Encoding());
+        return { restored.toRawUTF8(), restored.getNumBytesAsUTF8() };
+    }
+}
+
+bool isLV2 (juce::AudioPluginInstance& plugin)
+{
+    return plugin.getPluginDescription().pluginFormatName == juce::LV2PluginFormat::getFormatName();
+}
+} // namespace
+
+std::string nameOf (Format format)
+{
+    return format == Format::vst3 ? "VST3" : "LV2";
+}
+
+juce::File file (Format format)
+{
+    return juce::File (format == Format::vst3 ? ZEVO_VST3_BUNDLE : ZEVO_LV2_BUNDLE);
+}
+
+juce::PluginDescription describe (Format format)
+{
+    return describeWith (*hostFormatFor (format), format);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> instantiate (Format format, double sampleRate, int blockSize)
+{
+    auto host = hostFormatFor (format);
+    juce::String error;
+    return host->createInstanceFromDescription (describeWith (*host, format), sampleRate, blockSize, error);
+}
+
+juce::MemoryBlock pluginStateOf (juce::AudioPluginInstance& plugin)
+{
+    const auto hostState = hostStateOf (plugin);
+    return isLV2 (plugin) ? lv2::pluginStateIn (hostState) : vst3::pluginStateIn (hostState);
+}
+
+void restorePluginState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& pluginState)
+{
+    const auto hostState = hostStateOf (plugin);
+    const auto restored = isLV2 (plugin) ? lv2::withPluginState (hostState, pluginState)
+                                         : vst3::withPluginState (hostState, pluginState);
+    plugin.setStateInformation (restored.getData(), (int) restored.getSize());
 }
 
 std::unique_ptr<juce::XmlElement> settingsOf (juce::AudioPluginInstance& plugin)
 {
-    const auto state = hostState (plugin);
-    juce::MemoryBlock component;
-    if (state == nullptr || ! component.fromBase64Encoding (state->getChildByName ("IComponent")->getAllSubText()))
-        return nullptr;
-
-    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    const auto pluginState = pluginStateOf (plugin);
+    return juce::AudioProcessor::getXmlFromBinary (pluginState.getData(), (int) pluginState.getSize());
 }
 
 void restoreSettings (juce::AudioPluginInstance& plugin, const juce::XmlElement& settings)
 {
-    auto state = hostState (plugin);
-    juce::MemoryBlock component;
-    juce::AudioProcessor::copyXmlToBinary (settings, component);
-
-    auto* componentState = state->getChildByName ("IComponent");
-    componentState->deleteAllTextElements();
-    componentState->addTextElement (component.toBase64Encoding());
-
-    juce::MemoryBlock restored;
-    juce::AudioProcessor::copyXmlToBinary (*state, restored);
-    plugin.setStateInformation (restored.getData(), (int) restored.getSize());
+    juce::MemoryBlock pluginState;
+    juce::AudioProcessor::copyXmlToBinary (settings, pluginState);
+    restorePluginState (plugin, pluginState);
 }
 }

@@ -3,17 +3,39 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <string>
 
-/** The VST3 bundle this build produced, and helpers to load it as a host does. */
+/** The VST3 and LV2 bundles this build produced, and helpers to load them as a host does. */
 namespace PluginBundle
 {
-    juce::File file();
+    enum class Format
+    {
+        vst3,
+        lv2
+    };
 
-    /** The plug-in's description as JUCE's VST3 scanner reports it. */
-    juce::PluginDescription describe();
+    const Format allFormats[] { Format::vst3, Format::lv2 };
 
-    /** A new instance through JUCE's VST3 hosting, prepared for nothing yet. */
-    std::unique_ptr<juce::AudioPluginInstance> instantiate (double sampleRate = 48000.0, int blockSize = 512);
+    /** "VST3" or "LV2", as JUCE's hosting names the format. */
+    std::string nameOf (Format);
+
+    /** How test failures name the format. */
+    inline void PrintTo (Format format, std::ostream* stream) { *stream << nameOf (format); }
+
+    /** The bundle folder: "ZEVO Loudness Meter.vst3" or "ZEVO Loudness Meter.lv2". */
+    juce::File file (Format);
+
+    /** The plug-in's description as JUCE's scanner for that format reports it. */
+    juce::PluginDescription describe (Format);
+
+    /** A new instance through JUCE's hosting of that format, prepared for nothing yet. */
+    std::unique_ptr<juce::AudioPluginInstance> instantiate (Format, double sampleRate = 48000.0, int blockSize = 512);
+
+    /** The plug-in's own state bytes inside what the host saves with its project. */
+    juce::MemoryBlock pluginStateOf (juce::AudioPluginInstance&);
+
+    /** Hands the plug-in these state bytes the way a host restores a project that holds them. */
+    void restorePluginState (juce::AudioPluginInstance&, const juce::MemoryBlock& pluginState);
 
     /** The plug-in's own settings element inside what the host saves with its project. */
     std::unique_ptr<juce::XmlElement> settingsOf (juce::AudioPluginInstance&);

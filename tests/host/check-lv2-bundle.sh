@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Reads the built LV2 bundle the way LV2 hosts do (lilv) and checks its Turtle.
+# Usage: check-lv2-bundle.sh <bundle folder> <plug-in URI>
+set -uo pipefail
+
+bundle=$(cd "$1" && pwd)
+uri=$2
+failures=0
+
+fail()
+{
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+expect_line()
+{
+    grep -qxE "$1" <<< "$info" || fail "lv2info shows no line matching: $1"
+}
+
+for turtle in "$bundle"/*.ttl; do
+    sordi "$turtle" > /dev/null || fail "$(basename "$turtle") does not parse"
+done
+
+# The folder holding the bundle and the LV2 specifications (for the plug-in
+# classes), not ~/.lv2: no installed copy takes the built bundle's place.
+export LV2_PATH
+LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2"
+
+listed=$(lv2ls)
+[ "$listed" = "$uri" ] || fail "lv2ls lists '$listed' instead of '$uri'"
+
+info=$(lv2info "$uri")
+expect_line $'\tName: +ZEVO Loudness Meter'
+expect_line $'\tClass: +Analyser Plugin'
+expect_line $'\tAuthor: +ZEVO Productions'
+expect_line $'\t\t'"$uri:UI"
+expect_line $'\t\t\tClass: +http://lv2plug.in/ns/extensions/ui#X11UI'
+for symbol in audio_in_1 audio_in_2 audio_out_1 audio_out_2; do
+    expect_line $'\t\tSymbol: +'"$symbol"
+done
+[ "$(grep -c 'lv2core#AudioPort$' <<< "$info")" = 4 ] || fail "lv2info does not show exactly four audio ports"
+if grep -E 'Author (Email|Homepage)' <<< "$info"; then
+    fail "the author's details point at the bundle's own files"
+fi
+
+# The schema check finds six statements that JUCE writes for every plug-in
+# (docs/lv2.md says why they stay); anything else is new.
+schemas=$(find /usr/lib/lv2 -name '*.ttl')
+# shellcheck disable=SC2086
+complaints=$(sord_validate $schemas "$bundle"/*.ttl 2>&1 |
+    awk '/^error:/ { if (e) print e; e = $0; next }
+         /^Found/ { next }
+         NF && $1 !~ /^b[0-9]+$/ { e = e " | " $1 }
+         END { if (e) print e }' | sort)
+known=$(sort << KNOWN
+error: Subject not in domain <http://usefulinc.com/ns/doap#Project> | $uri | http://usefulinc.com/ns/doap#maintainer
+error: Subject not in domain <http://usefulinc.com/ns/doap#Project> | $uri | http://usefulinc.com/ns/doap#release
+error: Object not in range <http://lv2plug.in/ns/lv2core#ExtensionData> | $uri:UI | http://lv2plug.in/ns/lv2core#extensionData | http://lv2plug.in/ns/extensions/ui#noUserResize
+error: Object not in range <http://lv2plug.in/ns/lv2core#Feature> | $uri:UI | http://lv2plug.in/ns/lv2core#optionalFeature | http://lv2plug.in/ns/ext/options#interface
+error: Use of undefined property | $uri:Program | 0
+error: Property <$uri:Program> has no label | $uri:Program | 0
+KNOWN
+)
+if [ "$complaints" != "$known" ]; then
+    fail "sord_validate's complaints changed:"
+    diff <(echo "$known") <(echo "$complaints")
+fi
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "LV2 bundle: every Turtle file parses, lilv lists $uri with its ports and UI, no new schema complaints"
