@@ -1,6 +1,8 @@
 #pragma once
 
 #include "MeterLookAndFeel.h"
+#include "MeterPaintState.h"
+#include "MeterRegions.h"
 #include "donation/DonationPanel.h"
 #include "analysis/MeterSnapshot.h"
 
@@ -11,7 +13,8 @@
 class ZEVOLoudnessProcessor;
 
 /** The plug-in window. Drawn on a 1040 x 680 design canvas scaled to the
-    window; polls the processor 30 times a second. */
+    window; polls the processor 30 times a second and repaints only the parts
+    whose content changed. */
 class LoudnessEditor : public juce::AudioProcessorEditor,
                        public juce::Timer
 {
@@ -25,11 +28,16 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** The refresh: follows readings and settings, advances the level bars, repaints. */
+    /** The refresh: follows readings and settings, advances the level bars,
+        repaints the parts of the window whose content changed. */
     void timerCallback() override;
 
     ZEVOLoudnessProcessor& getProcessor() const noexcept { return processorRef; }
     const juce::Image& getBackgroundImage() const noexcept { return backgroundImage; }
+    const juce::Image& getWindowChrome() const noexcept { return windowChrome; }
+
+    /** The window area the last refresh asked to repaint; empty when nothing changed. */
+    const juce::RectangleList<int>& getAreaRepaintedByLastRefresh() const noexcept { return repaintedByLastRefresh; }
     const MeterSnapshot& getReadings() const noexcept { return readings; }
     float getBarLevelDb (int channel) const noexcept { return barLevelDb[channel]; }
     int getGraphWindowSeconds() const noexcept { return graphWindowSeconds; }
@@ -41,6 +49,10 @@ private:
     MeterLookAndFeel meterLookAndFeel;
 
     juce::Image backgroundImage;
+
+    // The background scaled to the window's size once per size, so that a paint only copies it.
+    // Rendered by the first paint at a new size.
+    juce::Image windowChrome;
     juce::TooltipWindow tooltipWindow { this, 600 };
     juce::TextButton pauseButton { "Pause" };
     juce::TextButton resetButton { "Reset" };
@@ -54,6 +66,9 @@ private:
     MeterSnapshot readings = MeterSnapshot::cleared();
     float barLevelDb[2] { MeterSnapshot::negativeInfinity, MeterSnapshot::negativeInfinity };
     std::uint64_t seenHistoryGeneration = 0;
+
+    MeterRegions drawnRegions;
+    juce::RectangleList<int> repaintedByLastRefresh;
 
     // Off while the window is being built, so that merely opening it (as a
     // host does to ask whether there is an editor) never rewrites the stored width.
@@ -72,6 +87,9 @@ private:
     void restartBarsAfterReset();
     void advanceLevelBars();
     void followTargetAndCeiling();
+    void repaintChangedRegions();
+
+    MeterPaintState paintState() const noexcept;
 
     void closeDonationPanel();
 

@@ -12,6 +12,9 @@ namespace
 const juce::Rectangle<float> historyArea { 142.0f, 139.0f, 510.0f, 273.0f };
 const juce::Rectangle<float> overviewArea { 142.0f, 447.0f, 510.0f, 18.0f };
 
+// The bars, their baseline and the scale under it.
+const juce::Rectangle<float> distributionArea { 412.0f, 535.0f, 252.0f, 59.0f };
+
 constexpr float sideMeterWidth = 16.0f;
 constexpr float distributionLeft = 426.0f;
 constexpr float distributionWidth = 224.0f;
@@ -120,8 +123,12 @@ void drawTargetLine (juce::Graphics& g, float target, float targetY)
 {
     static constexpr float dashes[] { 4.0f, 4.0f };
 
-    g.setColour (MeterPalette::accent.withAlpha (0.55f));
-    g.drawDashedLine ({ historyArea.getX(), targetY, historyArea.getRight(), targetY }, dashes, 2, 1.0f, 0);
+    if (isInClipRegion (g, historyArea.withY (targetY - 1.0f).withHeight (2.0f)))
+    {
+        g.setColour (MeterPalette::accent.withAlpha (0.55f));
+        g.drawDashedLine ({ historyArea.getX(), targetY, historyArea.getRight(), targetY }, dashes, 2, 1.0f, 0);
+    }
+
     drawCaption (g, targetLabelText (target), 28, targetY - 8, 30, 16, 9, MeterPalette::accent, true, juce::Justification::centredRight);
 }
 
@@ -286,6 +293,9 @@ void plotMomentary (juce::Graphics& g, const float* points, int count, juce::Rec
 void paintHistoryPlot (juce::Graphics& g, const HistoryPoints& history, juce::Rectangle<float> area,
                        int first, int count, int span, bool overview, float target)
 {
+    if (! isInClipRegion (g, area))
+        return;
+
     juce::Graphics::ScopedSaveState plotState (g);
     g.reduceClipRegion (roundedRectangle (area));
 
@@ -322,7 +332,8 @@ void paintGraphs (juce::Graphics& g, const MeterPaintState& state)
     const auto shown = juce::jlimit (0, history.count, span);
     const auto first = history.count - shown;
 
-    drawDistribution (g, countDistribution (history.momentary.data() + first, shown), target);
+    if (isInClipRegion (g, distributionArea))
+        drawDistribution (g, countDistribution (history.momentary.data() + first, shown), target);
 
     paintHistoryPlot (g, history, historyArea, first, shown, span, false, target);
 
