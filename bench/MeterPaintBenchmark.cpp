@@ -75,6 +75,11 @@ void paintAsThePeerDoes (LoudnessEditor& editor, juce::Image& window, const juce
     editor.paintEntireComponent (g, true);
 }
 
+void paintWholeWindow (LoudnessEditor& editor, juce::Image& window)
+{
+    paintAsThePeerDoes (editor, window, editor.getLocalBounds());
+}
+
 /** A processor with a full minute of history and an editor on it at the given width. */
 struct OpenMeter
 {
@@ -89,7 +94,7 @@ struct OpenMeter
         window = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
 
         // The window's first paint, as when it opens.
-        paintAsThePeerDoes (*editor, window, editor->getLocalBounds());
+        paintWholeWindow (*editor, window);
     }
 
     ZEVOLoudnessProcessor processor;
@@ -123,11 +128,10 @@ void playbackRefresh (benchmark::State& state)
 void fullRepaint (benchmark::State& state)
 {
     OpenMeter meter ((int) state.range (0));
-    const juce::RectangleList<int> wholeWindow (meter.editor->getLocalBounds());
     const auto cpuStart = threadCpuSeconds();
 
     for (auto _ : state)
-        paintAsThePeerDoes (*meter.editor, meter.window, wholeWindow);
+        paintWholeWindow (*meter.editor, meter.window);
 
     reportFrameShare (state, threadCpuSeconds() - cpuStart);
 }

@@ -236,8 +236,13 @@ void LoudnessEditor::paint (juce::Graphics& g)
 {
     // Rendered here rather than on every resize, so that a window opening or
     // being dragged larger renders it only at the sizes it is painted at.
-    if (windowChrome.getBounds() != getLocalBounds())
-        windowChrome = renderWindowChrome (backgroundImage, getWidth(), getHeight());
+    const ChromeKey key { getWidth(), getHeight(), processorRef.target.load(), graphWindowSeconds };
+
+    if (key != windowChromeKey)
+    {
+        windowChrome = renderWindowChrome (paintState(), getWidth(), getHeight());
+        windowChromeKey = key;
+    }
 
     paintMeter (g, paintState(), getWidth(), getHeight());
 }

@@ -9,6 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
+#include <tuple>
 
 class ZEVOLoudnessProcessor;
 
@@ -50,9 +51,21 @@ private:
 
     juce::Image backgroundImage;
 
-    // The background scaled to the window's size once per size, so that a paint only copies it.
-    // Rendered by the first paint at a new size.
+    // What the window shows that changes only with its size, the target and the graph
+    // window, rendered at the window's size by the first paint after one of them
+    // changed, so that other paints only copy it.
+    struct ChromeKey
+    {
+        int width = 0, height = 0;
+        float target = 0.0f;
+        int graphWindowSeconds = 0;
+
+        auto tied() const { return std::tie (width, height, target, graphWindowSeconds); }
+        bool operator!= (const ChromeKey& other) const { return tied() != other.tied(); }
+    };
+
     juce::Image windowChrome;
+    ChromeKey windowChromeKey;
     juce::TooltipWindow tooltipWindow { this, 600 };
     juce::TextButton pauseButton { "Pause" };
     juce::TextButton resetButton { "Reset" };

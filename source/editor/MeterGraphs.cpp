@@ -119,16 +119,16 @@ void drawTimeGrid (juce::Graphics& g, int graphWindowSeconds)
     }
 }
 
-void drawTargetLine (juce::Graphics& g, float target, float targetY)
+void drawTargetLine (juce::Graphics& g, float targetY)
 {
     static constexpr float dashes[] { 4.0f, 4.0f };
 
-    if (isInClipRegion (g, historyArea.withY (targetY - 1.0f).withHeight (2.0f)))
-    {
-        g.setColour (MeterPalette::accent.withAlpha (0.55f));
-        g.drawDashedLine ({ historyArea.getX(), targetY, historyArea.getRight(), targetY }, dashes, 2, 1.0f, 0);
-    }
+    g.setColour (MeterPalette::accent.withAlpha (0.55f));
+    g.drawDashedLine ({ historyArea.getX(), targetY, historyArea.getRight(), targetY }, dashes, 2, 1.0f, 0);
+}
 
+void drawTargetLabel (juce::Graphics& g, float target, float targetY)
+{
     drawCaption (g, targetLabelText (target), 28, targetY - 8, 30, 16, 9, MeterPalette::accent, true, juce::Justification::centredRight);
 }
 
@@ -305,27 +305,35 @@ void paintHistoryPlot (juce::Graphics& g, const HistoryPoints& history, juce::Re
     plotMomentary (g, history.momentary.data() + first, count, area, placement, overview);
 }
 
+void paintGraphChrome (juce::Graphics& g, float target, int graphWindowSeconds)
+{
+    drawCaptions (g, graphWindowSeconds);
+    drawLegendMarks (g);
+
+    g.setColour (MeterPalette::border);
+    g.drawVerticalLine (123, historyArea.getY(), overviewArea.getBottom());
+
+    drawLevelGrid (g, target);
+    drawTimeGrid (g, graphWindowSeconds);
+    drawTargetLine (g, levelY (historyArea, target));
+
+    g.setColour (overviewBackground);
+    g.fillRect (overviewArea);
+}
+
 void paintGraphs (juce::Graphics& g, const MeterPaintState& state)
 {
     const auto target = state.processor.target.load();
     const auto targetY = levelY (historyArea, target);
     const auto& readings = state.readings;
 
-    drawCaptions (g, state.graphWindowSeconds);
-    drawLegendMarks (g);
-
-    g.setColour (MeterPalette::border);
-    g.drawVerticalLine (123, historyArea.getY(), overviewArea.getBottom());
-
     drawSideMeter (g, 63, MeterPalette::accentPale, "M", readings.momentaryLufs, target, targetY);
     drawSideMeter (g, 90, MeterPalette::accent, "S", readings.shortTermLufs, target, targetY);
 
+    // Over the side meters, and under the target's label.
     g.setColour (MeterPalette::accent.withAlpha (0.8f));
     g.drawHorizontalLine (juce::roundToInt (targetY), 57, 112);
-
-    drawLevelGrid (g, target);
-    drawTimeGrid (g, state.graphWindowSeconds);
-    drawTargetLine (g, target, targetY);
+    drawTargetLabel (g, target, targetY);
 
     const auto history = HistoryPoints::read (state.processor);
     const auto span = pointsPerSecond * state.graphWindowSeconds;
@@ -336,9 +344,6 @@ void paintGraphs (juce::Graphics& g, const MeterPaintState& state)
         drawDistribution (g, countDistribution (history.momentary.data() + first, shown), target);
 
     paintHistoryPlot (g, history, historyArea, first, shown, span, false, target);
-
-    g.setColour (overviewBackground);
-    g.fillRect (overviewArea);
     paintHistoryPlot (g, history, overviewArea, 0, history.count, HistoryPoints::capacity, true, target);
 
     drawOverviewWindowBox (g, state.graphWindowSeconds);

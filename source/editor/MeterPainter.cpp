@@ -162,14 +162,14 @@ juce::AffineTransform canvasScale (int width, int height)
                                          (float) height / (float) LoudnessEditor::designHeight);
 }
 
-/** What stays the same while the window keeps its size: the background, the
-    header, the panels and the backgrounds of the cards. Nothing else drawn
-    overlaps them before they would have been drawn in a paint of the whole
-    meter, so drawing them first leaves every pixel as it was. */
-void drawChrome (juce::Graphics& g, const juce::Image& designBackground)
+/** What stays the same while the window keeps its size, the target and the
+    graph window: the background, the header, the panels, the backgrounds of
+    the cards and the fixed parts of the graphs. Nothing drawn later lies
+    under any of it, so drawing it first leaves every pixel as it was. */
+void drawChrome (juce::Graphics& g, const MeterPaintState& state)
 {
     g.fillAll (MeterPalette::background);
-    g.drawImageAt (designBackground, 0, 0);
+    g.drawImageAt (state.backgroundImage, 0, 0);
 
     drawHeader (g);
 
@@ -180,10 +180,12 @@ void drawChrome (juce::Graphics& g, const juce::Image& designBackground)
     drawIntegratedCardBackground (g);
     drawLoudnessCardBackground (g);
     drawPanel (g, 696, 536, 320, 64);
+
+    paintGraphChrome (g, state.processor.target.load(), state.graphWindowSeconds);
 }
 } // namespace
 
-juce::Image renderWindowChrome (const juce::Image& designBackground, int width, int height)
+juce::Image renderWindowChrome (const MeterPaintState& state, int width, int height)
 {
     if (width <= 0 || height <= 0)
         return {};
@@ -191,7 +193,7 @@ juce::Image renderWindowChrome (const juce::Image& designBackground, int width, 
     juce::Image chrome (juce::Image::RGB, width, height, false);
     juce::Graphics g (chrome);
     g.addTransform (canvasScale (width, height));
-    drawChrome (g, designBackground);
+    drawChrome (g, state);
     return chrome;
 }
 
@@ -212,7 +214,7 @@ void paintMeter (juce::Graphics& g, const MeterPaintState& state, int width, int
     g.addTransform (canvasScale (width, height));
 
     if (! chromeFitsWindow)
-        drawChrome (g, state.backgroundImage);
+        drawChrome (g, state);
 
     const auto& processor = state.processor;
     const auto& readings = state.readings;

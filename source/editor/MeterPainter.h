@@ -12,7 +12,8 @@
     with the rest. Parts that lie outside the clip region are left out. */
 void paintMeter (juce::Graphics&, const MeterPaintState&, int width, int height);
 
-/** The chrome (the design-size background, the header, the panels and the
-    backgrounds of the cards) drawn at width x height exactly as paint draws
-    it, ready to be copied; a null image when the size is empty. */
-juce::Image renderWindowChrome (const juce::Image& designBackground, int width, int height);
+/** The chrome (the design-size background, the header, the panels, the
+    backgrounds of the cards and the parts of the graphs that follow only the
+    target and the graph window) drawn at width x height exactly as paint
+    draws it, ready to be copied; a null image when the size is empty. */
+juce::Image renderWindowChrome (const MeterPaintState&, int width, int height);
