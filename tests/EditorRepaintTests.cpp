@@ -6,6 +6,7 @@
 #include "editor/MeterPainter.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -253,8 +254,9 @@ TEST (EditorRepaint, CachedChromeGivesThePictureOfDrawingItScaled)
         }
 
         ASSERT_EQ (editor.getWindowChrome().getBounds(), editor.getLocalBounds());
-        EXPECT_LE (largestDifference (cached, drawn), allowedDifference);
-        EXPECT_GE (largestDifference (cached, drawn), 0);
+        const auto difference = largestDifference (cached, drawn);
+        EXPECT_GE (difference, 0) << "the pictures differ in size";
+        EXPECT_LE (difference, allowedDifference);
     }
 }
 
@@ -317,7 +319,7 @@ TEST (EditorRepaint, PaintingOnlyTheRepaintedAreaGivesTheWholePicture)
             areas.add (findButton (*meter.editor, meter.processor.paused.load() ? "Resume" : "Pause").getBounds());
             paintAreas (*meter.editor, window, areas);
             const auto difference = largestDifference (window, paintWhole (*meter.editor));
-            EXPECT_GE (difference, 0);
+            EXPECT_GE (difference, 0) << "the pictures differ in size";
             EXPECT_LE (difference, clipRounding);
         }
     }
