@@ -1,84 +1,152 @@
-// Cost of one full paint of the meter window, the work done on every 30 Hz
-// refresh. Build and run on purpose:
-//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEVO_BUILD_BENCHMARKS=ON
+// What the meter window costs the host's message thread, at each window size:
+//   playbackRefresh  one 30 Hz refresh while audio plays: the refresh itself and
+//                    the paint of the regions it asked to repaint, as the Linux
+//                    peer paints them (one image clipped to the regions); every
+//                    reading, both bars, the history and the distribution change;
+//   fullRepaint      the whole window, as after a resize or a changed setting.
+// Build and run on purpose:
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEVO_BUILD_BENCHMARKS=ON -DZEVO_BUILD_TESTS=OFF
 //   ninja -C build-bench zevo_paint_benchmark && build-bench/bench/zevo_paint_benchmark
-// The real-time column includes waiting for a busy machine; the CPU column is the paint itself.
+// The CPU column is the work itself; frame_share is that time as a share of the
+// 33.3 ms between two refreshes. The real-time column includes waiting for a busy machine.
 
-#include "editor/MeterPainter.h"
-#include "editor/MeterPalette.h"
+#include "editor/LoudnessEditor.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
 #include <cmath>
+#include <ctime>
 
 namespace
 {
-/** A full minute of varied history whose momentary points fill every bin of the distribution. */
-void fillHistory (ZEVOLoudnessProcessor& processor)
+constexpr double refreshSeconds = 1.0 / 30.0;
+
+double threadCpuSeconds()
 {
-    constexpr int bins = 120;
-
-    for (size_t i = 0; i < ZEVOLoudnessProcessor::historyLength; ++i)
-    {
-        const auto t = (float) i * 0.1f;
-        processor.momentaryHistory[i] = -60.0f + 0.5f * (float) ((i * 7) % bins) + 0.25f;
-        processor.shortTermHistory[i] = -16.0f + 6.0f * std::sin (t * 0.5f);
-    }
-
-    processor.historyCount = 2 * ZEVOLoudnessProcessor::historyLength;
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
 }
 
-MeterSnapshot loudReadings()
+/** Appends one history point; the momentary points cycle through every bin of the distribution. */
+void appendHistoryPoint (ZEVOLoudnessProcessor& processor)
 {
+    constexpr int bins = 120;
+    const auto n = processor.historyCount.load();
+    const auto index = (size_t) (n % ZEVOLoudnessProcessor::historyLength);
+
+    processor.momentaryHistory[index] = -60.0f + 0.5f * (float) ((n * 7) % bins) + 0.25f;
+    processor.shortTermHistory[index] = -16.0f + 6.0f * std::sin ((float) n * 0.05f);
+    processor.historyCount = n + 1;
+}
+
+/** Readings that differ in every field from those of the previous tick. */
+MeterSnapshot readingsForTick (int tick)
+{
+    const auto wobble = (float) (tick % 20) * 0.1f;
+
     MeterSnapshot readings;
-    readings.momentaryLufs = -10.0f;
-    readings.shortTermLufs = -13.5f;
-    readings.integratedLufs = -15.2f;
-    readings.loudnessRangeLu = 6.4f;
-    readings.truePeakMaxDbtp = -0.4f;
-    readings.maxMomentaryLufs = -8.1f;
-    readings.maxShortTermLufs = -11.7f;
-    readings.samplePeakDbfs[0] = 0.0f;
-    readings.samplePeakDbfs[1] = -3.2f;
-    readings.rmsDbfs[0] = -14.0f;
-    readings.rmsDbfs[1] = -16.0f;
-    readings.measuredSeconds = 125.0;
+    readings.momentaryLufs = -10.0f - wobble;
+    readings.shortTermLufs = -13.5f - wobble;
+    readings.integratedLufs = -15.2f - wobble;
+    readings.loudnessRangeLu = 6.4f + wobble;
+    readings.truePeakMaxDbtp = -0.4f - wobble;
+    readings.maxMomentaryLufs = -8.1f - wobble;
+    readings.maxShortTermLufs = -11.7f - wobble;
+    readings.samplePeakDbfs[0] = -1.0f + wobble;
+    readings.samplePeakDbfs[1] = -3.2f + wobble;
+    readings.rmsDbfs[0] = -14.0f - wobble;
+    readings.rmsDbfs[1] = -16.0f - wobble;
+    readings.measuredSeconds = 125.0 + (double) tick;
     readings.valid = true;
     return readings;
 }
 
-void paintWholeMeter (benchmark::State& state)
+/** Paints the editor as the Linux peer does: one image, cleared and clipped to the areas. */
+void paintAsThePeerDoes (LoudnessEditor& editor, juce::Image& window, const juce::RectangleList<int>& areas)
 {
-    const auto width = (int) state.range (0);
-    const auto height = juce::roundToInt (width * 680.0 / 1040.0);
+    for (const auto& area : areas)
+        window.clear (area);
+
+    juce::LowLevelGraphicsSoftwareRenderer context (window, {}, areas);
+    juce::Graphics g (context);
+    editor.paintEntireComponent (g, true);
+}
+
+void paintWholeWindow (LoudnessEditor& editor, juce::Image& window)
+{
+    paintAsThePeerDoes (editor, window, editor.getLocalBounds());
+}
+
+/** A processor with a full minute of history and an editor on it at the given width. */
+struct OpenMeter
+{
+    explicit OpenMeter (int width)
+    {
+        for (size_t i = 0; i < 2 * ZEVOLoudnessProcessor::historyLength; ++i)
+            appendHistoryPoint (processor);
+
+        processor.setSnapshot (readingsForTick (0));
+        processor.editorWidth = width;
+        editor = std::make_unique<LoudnessEditor> (processor);
+        window = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+
+        // The window's first paint, as when it opens.
+        paintWholeWindow (*editor, window);
+    }
 
     ZEVOLoudnessProcessor processor;
-    fillHistory (processor);
+    std::unique_ptr<LoudnessEditor> editor;
+    juce::Image window;
+};
 
-    juce::Image background (juce::Image::RGB, 1040, 680, true);
-    background.clear (background.getBounds(), MeterPalette::background);
+void reportFrameShare (benchmark::State& state, double cpuSeconds)
+{
+    state.counters["frame_share_%"] = 100.0 * cpuSeconds / (double) state.iterations() / refreshSeconds;
+}
 
-    const auto readings = loudReadings();
-    const float barLevelDb[2] { -2.0f, -5.0f };
-    juce::Image window (juce::Image::ARGB, width, height, true);
+void playbackRefresh (benchmark::State& state)
+{
+    OpenMeter meter ((int) state.range (0));
+    int tick = 0;
+    const auto cpuStart = threadCpuSeconds();
 
     for (auto _ : state)
     {
-        juce::Graphics g (window);
-        paintMeter (g, { processor, background, readings, barLevelDb, 60 }, width, height);
+        meter.processor.setSnapshot (readingsForTick (++tick));
+        appendHistoryPoint (meter.processor);
+
+        meter.editor->timerCallback();
+        paintAsThePeerDoes (*meter.editor, meter.window, meter.editor->getAreaRepaintedByLastRefresh());
     }
+
+    reportFrameShare (state, threadCpuSeconds() - cpuStart);
+}
+
+void fullRepaint (benchmark::State& state)
+{
+    OpenMeter meter ((int) state.range (0));
+    const auto cpuStart = threadCpuSeconds();
+
+    for (auto _ : state)
+        paintWholeWindow (*meter.editor, meter.window);
+
+    reportFrameShare (state, threadCpuSeconds() - cpuStart);
+}
+
+void atEveryWindowSize (benchmark::internal::Benchmark* benchmark)
+{
+    for (const auto width : { 936, 1040, 1200, 1560 })
+        benchmark->Arg (width);
+
+    benchmark->Unit (benchmark::kMillisecond)->UseRealTime()->Repetitions (9)->ReportAggregatesOnly (true);
 }
 } // namespace
 
-BENCHMARK (paintWholeMeter)
-    ->Arg (1040)
-    ->Arg (1560)
-    ->Unit (benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions (15)
-    ->ReportAggregatesOnly (true);
+BENCHMARK (playbackRefresh)->Apply (atEveryWindowSize);
+BENCHMARK (fullRepaint)->Apply (atEveryWindowSize);
 
 int main (int argc, char** argv)
 {

@@ -70,9 +70,10 @@ bool isGraphWindow (int seconds)
 /** Selects the item for a setting, or shows the setting as free text when no item has its value. */
 void showSetting (juce::ComboBox& box, int itemId, const juce::String& customText)
 {
+    // setText repaints the box even when its text stays the same.
     if (itemId != 0)
         box.setSelectedId (itemId, juce::dontSendNotification);
-    else
+    else if (box.getSelectedId() != 0 || box.getText() != customText)
         box.setText (customText, juce::dontSendNotification);
 }
 
@@ -232,9 +233,24 @@ void LoudnessEditor::setUpSizeRules (int startWidth)
     setSize (startWidth, heightForWidth (startWidth));
 }
 
+MeterPaintState LoudnessEditor::paintState() const noexcept
+{
+    return { processorRef, backgroundImage, readings, barLevelDb, graphWindowSeconds, &windowChrome };
+}
+
 void LoudnessEditor::paint (juce::Graphics& g)
 {
-    paintMeter (g, { processorRef, backgroundImage, readings, barLevelDb, graphWindowSeconds }, getWidth(), getHeight());
+    // Rendered here rather than on every resize, so that a window opening or
+    // being dragged larger renders it only at the sizes it is painted at.
+    const ChromeKey key { getWidth(), getHeight(), processorRef.target.load(), graphWindowSeconds };
+
+    if (key != windowChromeKey)
+    {
+        windowChrome = renderWindowChrome (paintState(), getWidth(), getHeight());
+        windowChromeKey = key;
+    }
+
+    paintMeter (g, paintState(), getWidth(), getHeight());
 }
 
 void LoudnessEditor::resized()
@@ -270,7 +286,21 @@ void LoudnessEditor::timerCallback()
     advanceLevelBars();
     followTargetAndCeiling();
     pauseButton.setButtonText (processorRef.paused.load() ? "Resume" : "Pause");
-    repaint();
+    repaintChangedRegions();
+}
+
+void LoudnessEditor::repaintChangedRegions()
+{
+    const auto canvasToWindow = juce::AffineTransform::scale ((float) getWidth() / (float) designWidth,
+                                                              (float) getHeight() / (float) designHeight);
+    repaintedByLastRefresh.clear();
+
+    for (const auto& area : drawnRegions.takeChangedAreas (paintState()))
+        repaintedByLastRefresh.add (area.transformedBy (canvasToWindow).getSmallestIntegerContainer()
+                                        .getIntersection (getLocalBounds()));
+
+    for (const auto& area : repaintedByLastRefresh)
+        repaint (area);
 }
 
 void LoudnessEditor::followGraphWindow()

@@ -1,17 +1,21 @@
 #pragma once
 
 #include "MeterLookAndFeel.h"
+#include "MeterPaintState.h"
+#include "MeterRegions.h"
 #include "donation/DonationPanel.h"
 #include "analysis/MeterSnapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
+#include <tuple>
 
 class ZEVOLoudnessProcessor;
 
 /** The plug-in window. Drawn on a 1040 x 680 design canvas scaled to the
-    window; polls the processor 30 times a second. */
+    window; polls the processor 30 times a second and repaints only the parts
+    whose content changed. */
 class LoudnessEditor : public juce::AudioProcessorEditor,
                        public juce::Timer
 {
@@ -25,11 +29,16 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** The refresh: follows readings and settings, advances the level bars, repaints. */
+    /** The refresh: follows readings and settings, advances the level bars,
+        repaints the parts of the window whose content changed. */
     void timerCallback() override;
 
     ZEVOLoudnessProcessor& getProcessor() const noexcept { return processorRef; }
     const juce::Image& getBackgroundImage() const noexcept { return backgroundImage; }
+    const juce::Image& getWindowChrome() const noexcept { return windowChrome; }
+
+    /** The window area the last refresh asked to repaint; empty when nothing changed. */
+    const juce::RectangleList<int>& getAreaRepaintedByLastRefresh() const noexcept { return repaintedByLastRefresh; }
     const MeterSnapshot& getReadings() const noexcept { return readings; }
     float getBarLevelDb (int channel) const noexcept { return barLevelDb[channel]; }
     int getGraphWindowSeconds() const noexcept { return graphWindowSeconds; }
@@ -41,6 +50,22 @@ private:
     MeterLookAndFeel meterLookAndFeel;
 
     juce::Image backgroundImage;
+
+    // What the window shows that changes only with its size, the target and the graph
+    // window, rendered at the window's size by the first paint after one of them
+    // changed, so that other paints only copy it.
+    struct ChromeKey
+    {
+        int width = 0, height = 0;
+        float target = 0.0f;
+        int graphWindowSeconds = 0;
+
+        auto tied() const { return std::tie (width, height, target, graphWindowSeconds); }
+        bool operator!= (const ChromeKey& other) const { return tied() != other.tied(); }
+    };
+
+    juce::Image windowChrome;
+    ChromeKey windowChromeKey;
     juce::TooltipWindow tooltipWindow { this, 600 };
     juce::TextButton pauseButton { "Pause" };
     juce::TextButton resetButton { "Reset" };
@@ -54,6 +79,9 @@ private:
     MeterSnapshot readings = MeterSnapshot::cleared();
     float barLevelDb[2] { MeterSnapshot::negativeInfinity, MeterSnapshot::negativeInfinity };
     std::uint64_t seenHistoryGeneration = 0;
+
+    MeterRegions drawnRegions;
+    juce::RectangleList<int> repaintedByLastRefresh;
 
     // Off while the window is being built, so that merely opening it (as a
     // host does to ask whether there is an editor) never rewrites the stored width.
@@ -72,6 +100,9 @@ private:
     void restartBarsAfterReset();
     void advanceLevelBars();
     void followTargetAndCeiling();
+    void repaintChangedRegions();
+
+    MeterPaintState paintState() const noexcept;
 
     void closeDonationPanel();
 

@@ -10,11 +10,25 @@ namespace
 {
 constexpr float panelCorner = 10.0f;
 constexpr float smallTextLimit = 14.0f;
+
+// Glyphs may reach a little past their box, and a font taller than its box past its top and bottom.
+juce::Rectangle<float> textInkArea (float x, float y, float w, float h, float fontHeight)
+{
+    return juce::Rectangle<float> (x, y, w, h).expanded (2.0f, 2.0f + juce::jmax (0.0f, (fontHeight - h) / 2.0f));
+}
 } // namespace
+
+bool isInClipRegion (const juce::Graphics& g, juce::Rectangle<float> area)
+{
+    return g.clipRegionIntersects (area.getSmallestIntegerContainer());
+}
 
 void drawLabel (juce::Graphics& g, const juce::String& text, float x, float y, float w, float h,
                 float fontHeight, juce::Colour colour, bool bold, juce::Justification justification)
 {
+    if (! isInClipRegion (g, textInkArea (x, y, w, h, fontHeight)))
+        return;
+
     g.setFont (makeMeterFont (fontHeight, bold ? juce::Font::bold : juce::Font::plain));
     g.setColour (colour);
     g.drawText (text, juce::Rectangle<float> (x, y, w, h), justification, true);

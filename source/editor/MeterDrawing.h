@@ -5,10 +5,14 @@
 /** Drawing and formatting routines shared by the meter panel and the graphs.
     All coordinates are on the 1040 x 680 design canvas. */
 
+/** False when nothing drawn inside the area can reach the clip region, so it may be left out. */
+bool isInClipRegion (const juce::Graphics&, juce::Rectangle<float> area);
+
 /** A card: filled rounded rectangle with a one-unit outline. */
 void drawPanel (juce::Graphics&, float x, float y, float w, float h);
 
-/** Text at exactly the given font height, shortened with an ellipsis when it does not fit. */
+/** Text at exactly the given font height, shortened with an ellipsis when it does not fit.
+    Left out when it lies outside the clip region. */
 void drawLabel (juce::Graphics&, const juce::String& text, float x, float y, float w, float h,
                 float fontHeight, juce::Colour, bool bold, juce::Justification);
 

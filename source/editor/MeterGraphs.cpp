@@ -12,6 +12,9 @@ namespace
 const juce::Rectangle<float> historyArea { 142.0f, 139.0f, 510.0f, 273.0f };
 const juce::Rectangle<float> overviewArea { 142.0f, 447.0f, 510.0f, 18.0f };
 
+// The bars, their baseline and the scale under it.
+const juce::Rectangle<float> distributionArea { 412.0f, 535.0f, 252.0f, 59.0f };
+
 constexpr float sideMeterWidth = 16.0f;
 constexpr float distributionLeft = 426.0f;
 constexpr float distributionWidth = 224.0f;
@@ -116,12 +119,16 @@ void drawTimeGrid (juce::Graphics& g, int graphWindowSeconds)
     }
 }
 
-void drawTargetLine (juce::Graphics& g, float target, float targetY)
+void drawTargetLine (juce::Graphics& g, float targetY)
 {
     static constexpr float dashes[] { 4.0f, 4.0f };
 
     g.setColour (MeterPalette::accent.withAlpha (0.55f));
     g.drawDashedLine ({ historyArea.getX(), targetY, historyArea.getRight(), targetY }, dashes, 2, 1.0f, 0);
+}
+
+void drawTargetLabel (juce::Graphics& g, float target, float targetY)
+{
     drawCaption (g, targetLabelText (target), 28, targetY - 8, 30, 16, 9, MeterPalette::accent, true, juce::Justification::centredRight);
 }
 
@@ -286,6 +293,9 @@ void plotMomentary (juce::Graphics& g, const float* points, int count, juce::Rec
 void paintHistoryPlot (juce::Graphics& g, const HistoryPoints& history, juce::Rectangle<float> area,
                        int first, int count, int span, bool overview, float target)
 {
+    if (! isInClipRegion (g, area))
+        return;
+
     juce::Graphics::ScopedSaveState plotState (g);
     g.reduceClipRegion (roundedRectangle (area));
 
@@ -295,39 +305,45 @@ void paintHistoryPlot (juce::Graphics& g, const HistoryPoints& history, juce::Re
     plotMomentary (g, history.momentary.data() + first, count, area, placement, overview);
 }
 
+void paintGraphChrome (juce::Graphics& g, float target, int graphWindowSeconds)
+{
+    drawCaptions (g, graphWindowSeconds);
+    drawLegendMarks (g);
+
+    g.setColour (MeterPalette::border);
+    g.drawVerticalLine (123, historyArea.getY(), overviewArea.getBottom());
+
+    drawLevelGrid (g, target);
+    drawTimeGrid (g, graphWindowSeconds);
+    drawTargetLine (g, levelY (historyArea, target));
+
+    g.setColour (overviewBackground);
+    g.fillRect (overviewArea);
+}
+
 void paintGraphs (juce::Graphics& g, const MeterPaintState& state)
 {
     const auto target = state.processor.target.load();
     const auto targetY = levelY (historyArea, target);
     const auto& readings = state.readings;
 
-    drawCaptions (g, state.graphWindowSeconds);
-    drawLegendMarks (g);
-
-    g.setColour (MeterPalette::border);
-    g.drawVerticalLine (123, historyArea.getY(), overviewArea.getBottom());
-
     drawSideMeter (g, 63, MeterPalette::accentPale, "M", readings.momentaryLufs, target, targetY);
     drawSideMeter (g, 90, MeterPalette::accent, "S", readings.shortTermLufs, target, targetY);
 
+    // Over the side meters, and under the target's label.
     g.setColour (MeterPalette::accent.withAlpha (0.8f));
     g.drawHorizontalLine (juce::roundToInt (targetY), 57, 112);
-
-    drawLevelGrid (g, target);
-    drawTimeGrid (g, state.graphWindowSeconds);
-    drawTargetLine (g, target, targetY);
+    drawTargetLabel (g, target, targetY);
 
     const auto history = HistoryPoints::read (state.processor);
     const auto span = pointsPerSecond * state.graphWindowSeconds;
     const auto shown = juce::jlimit (0, history.count, span);
     const auto first = history.count - shown;
 
-    drawDistribution (g, countDistribution (history.momentary.data() + first, shown), target);
+    if (isInClipRegion (g, distributionArea))
+        drawDistribution (g, countDistribution (history.momentary.data() + first, shown), target);
 
     paintHistoryPlot (g, history, historyArea, first, shown, span, false, target);
-
-    g.setColour (overviewBackground);
-    g.fillRect (overviewArea);
     paintHistoryPlot (g, history, overviewArea, 0, history.count, HistoryPoints::capacity, true, target);
 
     drawOverviewWindowBox (g, state.graphWindowSeconds);

@@ -5,8 +5,14 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-/** The loudness history with its grid and target line, the side meters, the
-    60-second overview strip and the distribution of the momentary loudness.
+/** What the graphs show that changes only with the target and the graph
+    window: captions, legend, axis, level and time grids, the target line and
+    the overview's background. Drawn with the chrome, before paintGraphs;
+    nothing paintGraphs draws lies under any of it. */
+void paintGraphChrome (juce::Graphics&, float target, int graphWindowSeconds);
+
+/** The side meters with the target mark and label, the distribution of the
+    momentary loudness, the loudness history and the 60-second overview strip.
     Drawn on the design canvas, with the canvas transform already applied. */
 void paintGraphs (juce::Graphics&, const MeterPaintState&);
 

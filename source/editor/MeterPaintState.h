@@ -10,8 +10,9 @@ class ZEVOLoudnessProcessor;
 struct MeterPaintState
 {
     const ZEVOLoudnessProcessor& processor;
-    const juce::Image& backgroundImage;   // the pre-rendered 1040 x 680 chrome
+    const juce::Image& backgroundImage;   // the pre-rendered 1040 x 680 background
     const MeterSnapshot& readings;
     const float (&barLevelDb)[2];
     int graphWindowSeconds;               // 10, 30 or 60
+    const juce::Image* windowChrome = nullptr;  // the chrome rendered at the window's size, if there is one
 };

@@ -33,13 +33,16 @@ void drawStatus (juce::Graphics& g, const StatusFlags& flags)
     drawCaption (g, statusWord (flags), 764, 21, 136, 25, 11, colour, true, left);
 }
 
-void drawIntegratedCard (juce::Graphics& g, const MeterSnapshot& readings)
+void drawIntegratedCardBackground (juce::Graphics& g)
 {
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff112b50), 697, 87, MeterPalette::panel, 1015, 273, false));
     g.fillRoundedRectangle (697, 87, 318, 186, 10);
     g.setColour (MeterPalette::accent.withAlpha (0.38f));
     g.drawRoundedRectangle (696.5f, 86.5f, 319, 187, 10, 1);
+}
 
+void drawIntegratedCard (juce::Graphics& g, const MeterSnapshot& readings)
+{
     drawCaption (g, "INTEGRATED", 720, 101, 196, 23, 13, MeterPalette::accent, true, left);
     g.setColour (MeterPalette::accent.withAlpha (0.1f));
     g.fillRoundedRectangle (944, 103, 48, 21, 5);
@@ -51,13 +54,16 @@ void drawIntegratedCard (juce::Graphics& g, const MeterSnapshot& readings)
     drawReading (g, formatDuration (readings.measuredSeconds), 858, 232, 135, 28, 20, MeterPalette::text, right);
 }
 
-void drawLoudnessCard (juce::Graphics& g, const MeterSnapshot& readings, float peakLimit)
+void drawLoudnessCardBackground (juce::Graphics& g)
 {
     drawPanel (g, 696, 288, 320, 232);
     g.setColour (MeterPalette::border);
     g.drawVerticalLine (856, 308, 500);
     g.drawHorizontalLine (398, 715, 997);
+}
 
+void drawLoudnessCard (juce::Graphics& g, const MeterSnapshot& readings, float peakLimit)
+{
     const auto muted = MeterPalette::textMuted;
 
     drawCaption (g, "SHORT-TERM", 716, 305, 127, 22, 12, muted, true, left);
@@ -78,8 +84,6 @@ void drawLoudnessCard (juce::Graphics& g, const MeterSnapshot& readings, float p
 
 void drawTargetCard (juce::Graphics& g, const MeterSnapshot& readings, float target)
 {
-    drawPanel (g, 696, 536, 320, 64);
-
     const auto muted = MeterPalette::textMuted;
 
     drawCaption (g, "TO TARGET", 715, 544, 114, 17, 10, muted, true, left);
@@ -150,7 +154,48 @@ void drawSelectorCaptions (juce::Graphics& g)
     drawLabel (g, "TRUE PEAK CEILING", 248, 619, 126, 18, 10, muted, true, left);
     drawLabel (g, "GRAPH WINDOW", 392, 619, 112, 18, 10, muted, true, left);
 }
+
+
+juce::AffineTransform canvasScale (int width, int height)
+{
+    return juce::AffineTransform::scale ((float) width / (float) LoudnessEditor::designWidth,
+                                         (float) height / (float) LoudnessEditor::designHeight);
+}
+
+/** What stays the same while the window keeps its size, the target and the
+    graph window: the background, the header, the panels, the backgrounds of
+    the cards and the fixed parts of the graphs. Nothing drawn later lies
+    under any of it, so drawing it first leaves every pixel as it was. */
+void drawChrome (juce::Graphics& g, const MeterPaintState& state)
+{
+    g.fillAll (MeterPalette::background);
+    g.drawImageAt (state.backgroundImage, 0, 0);
+
+    drawHeader (g);
+
+    drawPanel (g, 24, 86, 650, 390);
+    drawPanel (g, 24, 492, 650, 108);
+    drawPanel (g, 696, 86, 320, 188);
+
+    drawIntegratedCardBackground (g);
+    drawLoudnessCardBackground (g);
+    drawPanel (g, 696, 536, 320, 64);
+
+    paintGraphChrome (g, state.processor.target.load(), state.graphWindowSeconds);
+}
 } // namespace
+
+juce::Image renderWindowChrome (const MeterPaintState& state, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+
+    juce::Image chrome (juce::Image::RGB, width, height, false);
+    juce::Graphics g (chrome);
+    g.addTransform (canvasScale (width, height));
+    drawChrome (g, state);
+    return chrome;
+}
 
 void paintMeter (juce::Graphics& g, const MeterPaintState& state, int width, int height)
 {
@@ -159,22 +204,23 @@ void paintMeter (juce::Graphics& g, const MeterPaintState& state, int width, int
         return;
 
     juce::Graphics::ScopedSaveState canvasState (g);
-    g.addTransform (juce::AffineTransform::scale ((float) width / (float) LoudnessEditor::designWidth,
-                                                  (float) height / (float) LoudnessEditor::designHeight));
+    const auto chromeFitsWindow = state.windowChrome != nullptr
+                               && state.windowChrome->getBounds() == juce::Rectangle<int> (width, height);
 
-    g.fillAll (MeterPalette::background);
-    g.drawImageAt (state.backgroundImage, 0, 0);
+    // Copied pixel for pixel before the canvas scale applies, which would resample it.
+    if (chromeFitsWindow)
+        g.drawImageAt (*state.windowChrome, 0, 0);
+
+    g.addTransform (canvasScale (width, height));
+
+    if (! chromeFitsWindow)
+        drawChrome (g, state);
 
     const auto& processor = state.processor;
     const auto& readings = state.readings;
     const auto status = readStatusFlags (processor);
 
-    drawHeader (g);
     drawStatus (g, status);
-
-    drawPanel (g, 24, 86, 650, 390);
-    drawPanel (g, 24, 492, 650, 108);
-    drawPanel (g, 696, 86, 320, 188);
 
     drawIntegratedCard (g, readings);
     drawLoudnessCard (g, readings, processor.peakLimit.load());

@@ -1,0 +1,115 @@
+#include "MeterRegions.h"
+
+#include "LoudnessEditor.h"
+#include "MeterDrawing.h"
+#include "MeterRules.h"
+#include "processor/ZEVOLoudnessProcessor.h"
+
+#include <map>
+
+namespace
+{
+// Room around each part for antialiased edges and text that reaches past its box.
+constexpr float textMargin = 4.0f;
+constexpr float graphicMargin = 2.0f;
+
+using Area = juce::Rectangle<float>;
+
+Area textArea (float x, float y, float w, float h)
+{
+    return Area (x, y, w, h).expanded (textMargin);
+}
+
+Area graphicArea (float x, float y, float w, float h)
+{
+    return Area (x, y, w, h).expanded (graphicMargin);
+}
+
+/** A position on a level scale, fine enough that any visible move changes it. */
+juce::String levelPosition (float dB)
+{
+    return juce::String (levelFraction (dB), 7);
+}
+
+juce::String settingsKey (const MeterPaintState& state)
+{
+    const auto& processor = state.processor;
+    return juce::String (processor.target.load(), 7) + "|" + juce::String (processor.peakLimit.load(), 7)
+         + "|" + juce::String (state.graphWindowSeconds) + "|" + juce::String (processor.getTotalNumInputChannels());
+}
+
+juce::String levelRowKey (const MeterSnapshot& readings, int channel, float barLevelDb)
+{
+    const auto peak = readings.samplePeakDbfs[channel];
+    return levelPosition (barLevelDb) + "|" + levelPosition (readings.rmsDbfs[channel])
+         + "|" + formatReading (peak, 1) + (isClipping (peak) ? "|clip" : "");
+}
+
+juce::String sideMeterKey (float value, float target)
+{
+    return levelPosition (value) + "|" + formatReading (value, 1) + (value > target ? "|over" : "");
+}
+
+juce::String historyKey (const ZEVOLoudnessProcessor& processor)
+{
+    return juce::String ((juce::int64) processor.historyCount.load()) + "|"
+         + juce::String ((juce::int64) processor.historyGeneration.load());
+}
+} // namespace
+
+std::vector<MeterRegions::Region> MeterRegions::describe (const MeterPaintState& state)
+{
+    const auto& processor = state.processor;
+    const auto& readings = state.readings;
+    const auto flags = readStatusFlags (processor);
+    const auto target = processor.target.load();
+    const auto history = historyKey (processor);
+
+    return {
+        { Group::canvas, { 0.0f, 0.0f, (float) LoudnessEditor::designWidth, (float) LoudnessEditor::designHeight }, settingsKey (state) },
+        { Group::status, textArea (748, 21, 152, 25), statusWord (flags) },
+        { Group::footer, textArea (24, 600, 992, 15), footerText (flags) + (isWarning (flags) ? "|warning" : "") },
+        { Group::integratedCard, textArea (715, 128, 237, 96), formatReading (readings.integratedLufs, 1) },
+        { Group::integratedCard, textArea (858, 232, 135, 28), formatDuration (readings.measuredSeconds) },
+        { Group::loudnessCard, textArea (712, 331, 133, 44), formatReading (readings.shortTermLufs, 1) },
+        { Group::loudnessCard, textArea (873, 331, 127, 44), formatReading (readings.momentaryLufs, 1) },
+        { Group::loudnessCard, textArea (713, 440, 131, 61), loudnessRangeText (readings.loudnessRangeLu, readings.measuredSeconds)
+                                                             + "|" + loudnessRangeUnit (readings.measuredSeconds) },
+        { Group::loudnessCard, textArea (872, 440, 129, 43), formatReading (readings.truePeakMaxDbtp, 1)
+                                                             + truePeakColour (readings.truePeakMaxDbtp, processor.peakLimit.load()).toString() },
+        { Group::targetCard, textArea (712, 561, 126, 31), targetDistanceText (target, readings.integratedLufs) },
+        { Group::targetCard, textArea (914, 543, 82, 22), formatReading (readings.maxMomentaryLufs, 1) },
+        { Group::targetCard, textArea (914, 570, 82, 22), formatReading (readings.maxShortTermLufs, 1) },
+        { Group::levels, textArea (42, 530, 358, 22), levelRowKey (readings, 0, state.barLevelDb[0]) },
+        { Group::levels, textArea (42, 553, 358, 22), levelRowKey (readings, 1, state.barLevelDb[1]) },
+        { Group::graphs, graphicArea (53, 139, 63, 320), sideMeterKey (readings.momentaryLufs, target) + "|" + sideMeterKey (readings.shortTermLufs, target) },
+        { Group::graphs, graphicArea (142, 139, 510, 273), history },
+        { Group::graphs, graphicArea (142, 447, 510, 18), history },
+        { Group::distribution, graphicArea (426, 535, 224, 41), history },
+    };
+}
+
+juce::Array<juce::Rectangle<float>> MeterRegions::takeChangedAreas (const MeterPaintState& state)
+{
+    const auto regions = describe (state);
+    const auto firstCall = drawnKeys.size() != regions.size();
+    drawnKeys.resize (regions.size());
+    std::map<Group, Area> changedPerGroup;
+
+    for (size_t i = 0; i < regions.size(); ++i)
+    {
+        if (! firstCall && regions[i].key == drawnKeys[i])
+            continue;
+
+        drawnKeys[i] = regions[i].key;
+        auto& joined = changedPerGroup[regions[i].group];
+        joined = joined.isEmpty() ? regions[i].area : joined.getUnion (regions[i].area);
+    }
+
+    juce::Array<Area> changed;
+
+    for (const auto& [group, area] : changedPerGroup)
+        changed.add (area);
+
+    return changed;
+}
