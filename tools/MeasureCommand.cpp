@@ -27,6 +27,7 @@ namespace
                 return delivery != nullptr && ! delivery->judge (result.snapshot).compliant ? MeasureCommand::verdictFailed
                                                                                             : MeasureCommand::allMeasured;
             case MeasurementResult::Outcome::analysisFailed: return MeasureCommand::analysisFailed;
+            case MeasurementResult::Outcome::damaged:
             case MeasurementResult::Outcome::unreadable:     return MeasureCommand::fileNotMeasured;
         }
         return MeasureCommand::fileNotMeasured;
@@ -80,7 +81,9 @@ int MeasureCommand::run (const MeasureArguments& arguments)
         status = moreSerious (status, fileNotMeasured);
     }
 
-    if (arguments.jobs > 1 && files.size() > 1)
+    // Several files are measured in worker processes even one at a time, so
+    // that a reader that crashes on one file cannot end the run.
+    if (files.size() > 1)
         measureInWorkers (arguments, files);
     else
         measureFiles (arguments, files);
@@ -141,6 +144,9 @@ FileReport MeasureCommand::reportOn (const MeasureArguments& arguments, const Me
     report.status = statusOf (result, delivery);
     report.csvRow = ResultFormatter::toCsvRow (result, delivery);
 
+    if (result.warning.isNotEmpty())
+        report.errors << result.name << ": warning: " << result.warning << "\n";
+
     if (result.outcome != MeasurementResult::Outcome::measured)
         report.errors << ResultFormatter::toErrorLine (result) << "\n";
 
@@ -163,11 +169,11 @@ FileReport MeasureCommand::workerFailure (const MeasureArguments& arguments, con
 {
     MeasurementResult result;
     result.name = file;
-    result.outcome = MeasurementResult::Outcome::analysisFailed;
-    result.problem = "the measuring process " + failure;
+    result.outcome = MeasurementResult::Outcome::unreadable;
+    result.problem = "not measured: the measuring process " + failure;
 
     FileReport report;
-    report.status = analysisFailed;
+    report.status = fileNotMeasured;
     report.csvRow = ResultFormatter::toCsvRow (result, deliveryOf (arguments));
     report.errors << ResultFormatter::toErrorLine (result) << "\n";
     return report;

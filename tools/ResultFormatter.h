@@ -31,7 +31,10 @@ private:
     static juce::String jsonPair (const float (&values)[2]);
     static juce::String reading (double value, int decimals);
     static juce::String statusText (const MeasurementResult&);
-    static juce::String verdictText (const DeliveryTarget::Verdict&);
+    /** PASS or FAIL with the reason, DAMAGED with the damage, or nothing without a target. */
+    static juce::String verdictText (const MeasurementResult&, const DeliveryTarget*);
+    static DeliveryTarget::Verdict verdictOf (const MeasurementResult&, const DeliveryTarget&);
+    static bool isDamaged (const MeasurementResult&);
     static juce::String csvField (const juce::String&);
     static juce::String csvNumber (double value, int decimals);
 };
