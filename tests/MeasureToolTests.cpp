@@ -445,29 +445,30 @@ namespace
 TEST_F (AudioFileFolder, DamagedFilesAreRefusedOrReportedAsDamagedAndNeverMeasuredAsSound)
 {
     const auto programme = varyingProgramme (2, 48000 * 3, 48000.0);
+    juce::WavAudioFormat wavFormat;
     juce::AiffAudioFormat aiff;
     juce::FlacAudioFormat flac;
     juce::OggVorbisAudioFormat ogg;
-    const auto wav = writeWav ("sound.wav", programme, 48000.0);
+    const auto wav = writeAudio (wavFormat, "sound.wav", programme, 48000.0, 16);
     const juce::File sound[] { wav, writeAudio (aiff, "sound.aiff", programme, 48000.0, 16),
                                writeAudio (flac, "sound.flac", programme, 48000.0, 16),
                                writeAudio (ogg, "sound.ogg", programme, 48000.0, 16) };
 
     using Edit = std::function<void (juce::MemoryBlock&)>;
-    const auto wavFormat = [] (juce::MemoryBlock& b) { return offsetOf (b, "fmt ") + 8; };
+    const auto formatChunk = [] (juce::MemoryBlock& b) { return offsetOf (b, "fmt ") + 8; };
     const auto aiffCommon = [] (juce::MemoryBlock& b) { return offsetOf (b, "COMM") + 8; };
     const auto cutInHalf = [] (juce::MemoryBlock& b) { b.setSize (b.getSize() / 2); };
 
     struct Case { const char* name; const juce::File& source; Edit edit; int exitCode; const char* message; };
     const Case cases[] {
-        { "bits-7.wav", wav, [&] (auto& b) { putLittleEndian (b, wavFormat (b) + 14, 7, 2); }, 1,
+        { "bits-7.wav", wav, [&] (auto& b) { putLittleEndian (b, formatChunk (b) + 14, 7, 2); }, 1,
           "bits-7.wav: the format chunk says 7 bits per sample" },
         { "format-past-end.wav", wav, [&] (auto& b) { putLittleEndian (b, offsetOf (b, "fmt ") + 4, 0xfffffff0, 4); }, 1,
           "the 'fmt ' chunk claims 4294967280 bytes, but only" },
-        { "65535-channels.wav", wav, [&] (auto& b) { putLittleEndian (b, wavFormat (b) + 2, 65535, 2); }, 1, "65535 channels" },
-        { "no-channels.wav", wav, [&] (auto& b) { putLittleEndian (b, wavFormat (b) + 2, 0, 2); }, 1, "the format chunk says 0 channels" },
-        { "rate-0.wav", wav, [&] (auto& b) { putLittleEndian (b, wavFormat (b) + 4, 0, 4); }, 1, "a sample rate of 0 Hz" },
-        { "adpcm.wav", wav, [&] (auto& b) { putLittleEndian (b, wavFormat (b), 2, 2); }, 1, "encoding 0x0002" },
+        { "65535-channels.wav", wav, [&] (auto& b) { putLittleEndian (b, formatChunk (b) + 2, 65535, 2); }, 1, "65535 channels" },
+        { "no-channels.wav", wav, [&] (auto& b) { putLittleEndian (b, formatChunk (b) + 2, 0, 2); }, 1, "the format chunk says 0 channels" },
+        { "rate-0.wav", wav, [&] (auto& b) { putLittleEndian (b, formatChunk (b) + 4, 0, 4); }, 1, "a sample rate of 0 Hz" },
+        { "adpcm.wav", wav, [&] (auto& b) { putLittleEndian (b, formatChunk (b), 2, 2); }, 1, "encoding 0x0002" },
         { "no-data.wav", wav, [&] (auto& b) { b.copyFrom ("junk", (int) offsetOf (b, "data"), 4); }, 1, "the file has no data chunk" },
         { "cut-short.wav", wav, cutInHalf, 0, "warning: the header claims 3.0 s of audio, the file holds 1.5 s" },
         { "bits-7.aiff", sound[1], [&] (auto& b) { putBigEndian (b, aiffCommon (b) + 6, 7, 2); }, 1,

@@ -101,11 +101,15 @@ int VorbisFileReader::decode (float* const* destChannels, int numDestChannels, i
         const auto result = ov_read_float (&file, &decoded, frames, &link);
 
         if (result == 0)
+        {
+            noteLostAudio (0);
             return 0;
+        }
 
         if (result == OV_HOLE || result == OV_EBADLINK)
         {
             damage.record (nextFrame);
+            gapReported = true;
             if (++errorsInARow > mostErrorsInARow)
                 return 0;
             continue;
@@ -118,6 +122,7 @@ int VorbisFileReader::decode (float* const* destChannels, int numDestChannels, i
         }
 
         errorsInARow = 0;
+        noteLostAudio (result);
         const auto* info = ov_info (&file, link);
         const bool matches = info != nullptr && info->channels == (int) numChannels;
 
@@ -133,6 +138,24 @@ int VorbisFileReader::decode (float* const* destChannels, int numDestChannels, i
         nextFrame += result;
         return (int) result;
     }
+}
+
+void VorbisFileReader::noteLostAudio (long framesDecoded)
+{
+    // The stream's own clock runs on where audio went missing, also where the
+    // decoder does not report a gap (a lost page between two chained links).
+    // After a gap it reported, the clock catches up once, at the next page.
+    const auto position = (juce::int64) ov_pcm_tell (&file);
+
+    if (position >= 0 && position - streamPosition != framesDecoded)
+    {
+        if (! gapReported)
+            damage.record (nextFrame);
+
+        gapReported = false;
+    }
+
+    streamPosition = position;
 }
 
 void VorbisFileReader::endAt (juce::int64 frame)

@@ -29,6 +29,7 @@ private:
     /** Decodes into the channels from frame nextFrame on; returns the frames
         decoded, 0 at the end of the stream. */
     int decode (float* const* destChannels, int numDestChannels, int frames);
+    void noteLostAudio (long framesDecoded);
     void endAt (juce::int64 frame);
 
     static size_t readBytes (void* buffer, size_t size, size_t count, void* source);
@@ -40,7 +41,9 @@ private:
     juce::String problem;
     bool ended = false;
     int errorsInARow = 0;
+    bool gapReported = false;
     juce::int64 nextFrame = 0;
+    juce::int64 streamPosition = 0;
     std::vector<float*> targets;
     DecodeDamage damage { "gap in the Ogg Vorbis stream", "gaps in the Ogg Vorbis stream" };
 };
