@@ -19,6 +19,19 @@ public:
     juce::String getShortfall() const;
 
 protected:
+    /** Stands for the length of a stream whose header does not state it. */
+    static constexpr juce::int64 unstatedLength = (juce::int64) 1 << 40;
+
+    /** The decoder found the end of the audio at this frame. */
+    void endAt (juce::int64 frame);
+    bool hasEnded() const { return ended; }
+
+    /** Silence in the channels from frame done of the read to its end. */
+    static void clearRest (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer, int done, int numSamples);
+
     /** The length the header states; negative when it states none. */
     juce::int64 claimedLength = -1;
+
+private:
+    bool ended = false;
 };

@@ -2,9 +2,6 @@
 
 namespace
 {
-    // Stands for the length of a stream whose header does not state it.
-    constexpr juce::int64 unstatedLength = (juce::int64) 1 << 40;
-
     FlacFileReader& readerOf (void* clientData)
     {
         return *static_cast<FlacFileReader*> (clientData);
@@ -58,10 +55,7 @@ bool FlacFileReader::readSamples (int* const* destChannels, int numDestChannels,
         if (pendingCount == 0 && ! decodeMore())
         {
             endAt (nextFrame);
-
-            for (int c = 0; c < numDestChannels; ++c)
-                if (destChannels[c] != nullptr)
-                    juce::zeromem (destChannels[c] + startOffsetInDestBuffer + done, (size_t) (numSamples - done) * sizeof (float));
+            clearRest (destChannels, numDestChannels, startOffsetInDestBuffer, done, numSamples);
             break;
         }
 
@@ -83,7 +77,7 @@ bool FlacFileReader::readSamples (int* const* destChannels, int numDestChannels,
 
 bool FlacFileReader::decodeMore()
 {
-    while (pendingCount == 0 && ! ended)
+    while (pendingCount == 0 && ! hasEnded())
     {
         const auto state = FLAC__stream_decoder_get_state (decoder);
 
@@ -102,18 +96,12 @@ bool FlacFileReader::seekTo (juce::int64 frame)
     pendingCount = 0;
     nextFrame = frame;
 
-    if (! ended && FLAC__stream_decoder_seek_absolute (decoder, (FLAC__uint64) frame))
+    if (! hasEnded() && FLAC__stream_decoder_seek_absolute (decoder, (FLAC__uint64) frame))
         return true;
 
     damage.record (frame);
     endAt (frame);
     return false;
-}
-
-void FlacFileReader::endAt (juce::int64 frame)
-{
-    ended = true;
-    lengthInSamples = juce::jmin (lengthInSamples, frame);
 }
 
 FLAC__StreamDecoderReadStatus FlacFileReader::readBytes (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* clientData)

@@ -26,7 +26,6 @@ private:
     bool openStream();
     bool decodeMore();
     bool seekTo (juce::int64 frame);
-    void endAt (juce::int64 frame);
 
     static FLAC__StreamDecoderReadStatus readBytes (const FLAC__StreamDecoder*, FLAC__byte[], size_t*, void*);
     static FLAC__StreamDecoderSeekStatus seekBytes (const FLAC__StreamDecoder*, FLAC__uint64, void*);
@@ -40,7 +39,6 @@ private:
     FLAC__StreamDecoder* decoder = nullptr;
     juce::String problem;
     bool hasStreamInfo = false;
-    bool ended = false;
     DecodeDamage damage { "undecodable FLAC frame", "undecodable FLAC frames" };
 
     /** Decoded frames not yet handed out; the first of them is frame nextFrame of the file. */

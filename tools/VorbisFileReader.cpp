@@ -2,9 +2,6 @@
 
 namespace
 {
-    // Stands for the length of a stream whose end cannot be found before reading it.
-    constexpr juce::int64 unstatedLength = (juce::int64) 1 << 40;
-
     // Errors with no audio between them: past this many, the rest of the stream is lost.
     constexpr int mostErrorsInARow = 64;
 
@@ -58,7 +55,7 @@ bool VorbisFileReader::readSamples (int* const* destChannels, int numDestChannel
     clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer,
                                        startSampleInFile, numSamples, lengthInSamples);
 
-    if (numSamples > 0 && startSampleInFile != nextFrame && ! ended)
+    if (numSamples > 0 && startSampleInFile != nextFrame && ! hasEnded())
     {
         nextFrame = startSampleInFile;
         if (ov_pcm_seek (&file, startSampleInFile) != 0)
@@ -75,14 +72,12 @@ bool VorbisFileReader::readSamples (int* const* destChannels, int numDestChannel
         for (int c = 0; c < channelsToFill; ++c)
             targets[(size_t) c] = destChannels[c] == nullptr ? nullptr : reinterpret_cast<float*> (destChannels[c]) + startOffsetInDestBuffer + done;
 
-        const int frames = ended ? 0 : decode (targets.data(), channelsToFill, numSamples - done);
+        const int frames = hasEnded() ? 0 : decode (targets.data(), channelsToFill, numSamples - done);
 
         if (frames == 0)
         {
             endAt (nextFrame);
-            for (int c = 0; c < numDestChannels; ++c)
-                if (destChannels[c] != nullptr)
-                    juce::zeromem (destChannels[c] + startOffsetInDestBuffer + done, (size_t) (numSamples - done) * sizeof (float));
+            clearRest (destChannels, numDestChannels, startOffsetInDestBuffer, done, numSamples);
             break;
         }
 
@@ -156,12 +151,6 @@ void VorbisFileReader::noteLostAudio (long framesDecoded)
     }
 
     streamPosition = position;
-}
-
-void VorbisFileReader::endAt (juce::int64 frame)
-{
-    ended = true;
-    lengthInSamples = juce::jmin (lengthInSamples, frame);
 }
 
 size_t VorbisFileReader::readBytes (void* buffer, size_t size, size_t count, void* source)

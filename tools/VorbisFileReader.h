@@ -30,7 +30,6 @@ private:
         decoded, 0 at the end of the stream. */
     int decode (float* const* destChannels, int numDestChannels, int frames);
     void noteLostAudio (long framesDecoded);
-    void endAt (juce::int64 frame);
 
     static size_t readBytes (void* buffer, size_t size, size_t count, void* source);
     static int seekBytes (void* source, ogg_int64_t offset, int origin);
@@ -39,7 +38,6 @@ private:
     OggVorbis_File file {};
     bool opened = false;
     juce::String problem;
-    bool ended = false;
     int errorsInARow = 0;
     bool gapReported = false;
     juce::int64 nextFrame = 0;
