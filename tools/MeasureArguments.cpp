@@ -254,7 +254,7 @@ juce::String MeasureArguments::getUsage()
            "  --preset NAME     the target of a preset: music -14, voice -16, broadcast -23, loud -9\n"
            "  --ceiling DBTP    the true-peak ceiling for the check (default -1.0)\n"
            "  --tolerance LU    how far the integrated loudness may lie from the target (default 1.0)\n"
-           "Exit status: 0 all measured (and all passed), 1 a file could not be read or has more\n"
-           "             than two channels, 2 usage error, 3 the analysis failed,\n"
+           "Exit status: 0 all measured (and all passed), 1 a file could not be read, is damaged\n"
+           "             or has more than two channels, 2 usage error, 3 the analysis failed,\n"
            "             4 all measured but a file failed the check (1 and 3 take precedence).\n";
 }
