@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -302,8 +303,9 @@ TEST_F (AudioFileFolder, FolderInParallelGivesTheLinesOfOneAtATimeInTheSameOrder
 
     const auto path = folder.getFullPathName();
     const auto csv = folder.getChildFile ("summary.csv");
-    const auto one = runTool ({ "--json", "--preset", "music", "--jobs", "1", path });
-    const auto two = runTool ({ "--json", "--preset", "music", "--jobs", "2", "--csv", csv.getFullPathName(), path });
+    // Quiet: the summary line holds the wall time, which differs from run to run.
+    const auto one = runTool ({ "--quiet", "--json", "--preset", "music", "--jobs", "1", path });
+    const auto two = runTool ({ "--quiet", "--json", "--preset", "music", "--jobs", "2", "--csv", csv.getFullPathName(), path });
 
     EXPECT_EQ (one.exitCode, 1) << one.output;
     EXPECT_EQ (two.exitCode, 1) << two.output;
@@ -560,4 +562,75 @@ TEST_F (AudioFileFolder, WorkerEndedFromOutsideReportsItsFileAndTheOthersAreMeas
         if (line.startsWith ("{"))
             measured.add (juce::JSON::parse (line)["file"].toString().fromLastOccurrenceOf ("/", false, false));
     EXPECT_EQ (measured, juce::StringArray ({ "a.wav", "c.wav" }));
+}
+
+namespace
+{
+    /** Runs the tool with its standard error on a new pseudo-terminal and its
+        standard output going nowhere; returns what the terminal received. */
+    juce::String runOnTerminal (const juce::StringArray& arguments)
+    {
+        int terminal = -1, device = -1;
+        if (::openpty (&terminal, &device, nullptr, nullptr, nullptr) != 0)
+            return {};
+
+        std::vector<std::string> texts { ZEVO_MEASURE_PATH };
+        for (const auto& argument : arguments)
+            texts.push_back (argument.toStdString());
+        std::vector<char*> argv;
+        for (auto& text : texts)
+            argv.push_back (text.data());
+        argv.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2 (&actions, device, STDERR_FILENO);
+        posix_spawn_file_actions_addclose (&actions, terminal);
+        pid_t child = 0;
+        const bool started = posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy (&actions);
+        ::close (device);
+
+        juce::MemoryOutputStream received;
+        char buffer[4096];
+        for (ssize_t count; started && (count = ::read (terminal, buffer, sizeof (buffer))) > 0;)
+            received.write (buffer, (size_t) count);
+
+        ::close (terminal);
+        if (started)
+            ::waitpid (child, nullptr, 0);
+        return received.toUTF8();
+    }
+}
+
+TEST_F (AudioFileFolder, FolderRunShowsProgressOnlyOnATerminalAndEndsWithASummary)
+{
+    // Against a target of -20 LUFS the first passes, the second fails.
+    writeWav ("a-pass.wav", testsignals::sine (2, 48000, 48000.0, 1000.0, 0.1f), 48000.0);
+    writeWav ("b-fail.wav", testsignals::sine (2, 48000, 48000.0, 1000.0, 0.01f), 48000.0);
+    ASSERT_TRUE (folder.getChildFile ("c-broken.wav").replaceWithText ("not audio"));
+
+    const auto path = folder.getFullPathName();
+    const juce::String summary ("3 files, 2.0 s of audio in ");
+    const juce::String counts (": 1 PASS, 1 FAIL, 1 not readable or damaged");
+    const auto progress = juce::String::fromUTF8 ("3/3 files · 100 % · 1 PASS 1 FAIL 1 not readable or damaged");
+    const juce::String brokenLine (path + "/c-broken.wav: not a readable");
+
+    const auto piped = runTool ({ "--target", "-20", path }).output;
+    EXPECT_TRUE (piped.contains (summary) && piped.contains (counts)) << piped;
+    EXPECT_FALSE (piped.containsChar ('\r')) << "no progress line off a terminal\n" << piped;
+
+    const auto shown = runOnTerminal ({ "--target", "-20", "--jobs", "2", path });
+    EXPECT_TRUE (shown.contains (progress)) << shown;
+    EXPECT_TRUE (shown.contains ("\r\033[K" + brokenLine)) << "the progress line is cleared before an error line\n" << shown;
+    EXPECT_TRUE (shown.contains (progress + "\033[K\r\033[K" + summary)) << "and before the summary\n" << shown;
+    EXPECT_TRUE (shown.fromFirstOccurrenceOf (summary, false, false).trimEnd().contains (counts));
+
+    for (const auto& quiet : { runTool ({ "--quiet", "--target", "-20", path }).output,
+                               runOnTerminal ({ "--quiet", "--target", "-20", path }) })
+    {
+        EXPECT_TRUE (quiet.contains (brokenLine)) << quiet;
+        EXPECT_FALSE (quiet.contains (summary) || quiet.contains ("files " + juce::String::fromUTF8 ("·"))) << quiet;
+    }
 }

@@ -46,6 +46,8 @@ bool MeasureArguments::parse (const juce::StringArray& arguments)
             optionsEnded = true;
         else if (argument == "--help" || argument == "-h")
             showHelp = true;
+        else if (argument == "--quiet")
+            quiet = true;
         else if (argument == "--json")
         {
             json = true;
@@ -249,6 +251,7 @@ juce::String MeasureArguments::getUsage()
            "  --width W         width of the picture in pixels (936 to 1560, default 1040)\n"
            "  --csv FILE        write one row of readings and the verdict per file\n"
            "  --jobs N          measure N files at a time (default: the number of cores)\n"
+           "  --quiet           no progress line and no summary on stderr, only errors\n"
            "  --target LUFS     check each file: integrated loudness within the tolerance of\n"
            "                    LUFS (-70 to 0) and true peak not above the ceiling\n"
            "  --preset NAME     the target of a preset: music -14, voice -16, broadcast -23, loud -9\n"

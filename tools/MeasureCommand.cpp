@@ -99,6 +99,14 @@ void MeasureCommand::measureFiles (const MeasureArguments& arguments, const juce
 
 void MeasureCommand::measureInWorkers (const MeasureArguments& arguments, const juce::StringArray& files)
 {
+    juce::Array<double> statedSeconds;
+    for (const auto& file : files)
+        statedSeconds.add (FolderProgress::statedSecondsOf (juce::File::getCurrentWorkingDirectory().getChildFile (file)));
+
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
+    folderProgress.emplace (statedSeconds, arguments.delivery.has_value());
+    showFolderProgress (startMs);
+
     // The measurement engine is serialised across the whole process, so files
     // run in parallel only in processes of their own.
     WorkerPool::run (files.size(), arguments.jobs,
@@ -108,10 +116,17 @@ void MeasureCommand::measureInWorkers (const MeasureArguments& arguments, const 
                      },
                      [&] (int index, const juce::String& workerOutput, const juce::String& failure)
                      {
-                         const auto report = failure.isEmpty() ? FileReport::fromJson (workerOutput) : std::nullopt;
-                         emit (report ? *report : workerFailure (arguments, files[index],
-                                                                 failure.isEmpty() ? "gave no readings" : failure));
+                         const auto parsed = failure.isEmpty() ? FileReport::fromJson (workerOutput) : std::nullopt;
+                         const auto report = parsed ? *parsed : workerFailure (arguments, files[index],
+                                                                               failure.isEmpty() ? "gave no readings" : failure);
+                         emit (report);
+                         folderProgress->fileDone (index, report.status);
+                         showFolderProgress (startMs);
                      });
+
+    clearProgress();
+    if (! arguments.quiet)
+        errors << folderProgress->summaryLine ((juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0) << std::endl;
 }
 
 FileReport MeasureCommand::measure (const MeasureArguments& arguments, const juce::String& file,
@@ -208,6 +223,7 @@ bool MeasureCommand::writePicture (const juce::String& pictureFile, int width, c
 
 void MeasureCommand::emit (const FileReport& report)
 {
+    clearProgress();
     output << report.output << std::flush;
     errors << report.errors << std::flush;
     csvRows.add (report.csvRow);
@@ -240,11 +256,24 @@ void MeasureCommand::showProgress (const juce::String& name, double fraction)
         return;
 
     shownPercent = percent;
+    progressShown = true;
     errors << "\r" << name << ": " << percent << "%" << std::flush;
+}
+
+void MeasureCommand::showFolderProgress (double startMs)
+{
+    if (! progressEnabled)
+        return;
+
+    progressShown = true;
+    const auto elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+    errors << "\r" << folderProgress->progressLine (elapsedSeconds) << "\033[K" << std::flush;
 }
 
 void MeasureCommand::clearProgress()
 {
-    if (shownPercent >= 0)
+    if (progressShown)
         errors << "\r\033[K" << std::flush;
+
+    progressShown = false;
 }

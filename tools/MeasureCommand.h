@@ -1,10 +1,12 @@
 #pragma once
 
 #include "FileReport.h"
+#include "FolderProgress.h"
 #include "MeasureArguments.h"
 #include "MeasurementResult.h"
 
 #include <iosfwd>
+#include <optional>
 
 /** Runs zevo-measure for parsed arguments: measures every file, in worker
     processes when several are measured at a time, prints the results in the
@@ -41,12 +43,15 @@ private:
     void emit (const FileReport&);
     int finish (const MeasureArguments&);
     void showProgress (const juce::String& name, double fraction);
+    void showFolderProgress (double startMs);
     void clearProgress();
 
     std::ostream& output;
     std::ostream& errors;
     bool progressEnabled;
     int shownPercent = -1;
+    bool progressShown = false;
+    std::optional<FolderProgress> folderProgress;
     double renderStartMs = 0.0;
     int status = allMeasured;
     juce::StringArray csvRows;
