@@ -568,18 +568,13 @@ namespace
 {
     /** Runs the tool with its standard error on a new pseudo-terminal and its
         standard output going nowhere; returns what the terminal received. */
-    juce::String runOnTerminal (const juce::StringArray& arguments)
+    juce::String runOnTerminal (std::vector<const char*> argv)
     {
         int terminal = -1, device = -1;
         if (::openpty (&terminal, &device, nullptr, nullptr, nullptr) != 0)
             return {};
 
-        std::vector<std::string> texts { ZEVO_MEASURE_PATH };
-        for (const auto& argument : arguments)
-            texts.push_back (argument.toStdString());
-        std::vector<char*> argv;
-        for (auto& text : texts)
-            argv.push_back (text.data());
+        argv.insert (argv.begin(), ZEVO_MEASURE_PATH);
         argv.push_back (nullptr);
 
         posix_spawn_file_actions_t actions;
@@ -588,7 +583,7 @@ namespace
         posix_spawn_file_actions_adddup2 (&actions, device, STDERR_FILENO);
         posix_spawn_file_actions_addclose (&actions, terminal);
         pid_t child = 0;
-        const bool started = posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        const bool started = posix_spawn (&child, argv[0], &actions, nullptr, const_cast<char**> (argv.data()), environ) == 0;
         posix_spawn_file_actions_destroy (&actions);
         ::close (device);
 
@@ -612,6 +607,7 @@ TEST_F (AudioFileFolder, FolderRunShowsProgressOnlyOnATerminalAndEndsWithASummar
     ASSERT_TRUE (folder.getChildFile ("c-broken.wav").replaceWithText ("not audio"));
 
     const auto path = folder.getFullPathName();
+    const auto pathText = path.toStdString();
     const juce::String summary ("3 files, 2.0 s of audio in ");
     const juce::String counts (": 1 PASS, 1 FAIL, 1 not readable or damaged");
     const auto progress = juce::String::fromUTF8 ("3/3 files · 100 % · 1 PASS 1 FAIL 1 not readable or damaged");
@@ -621,14 +617,14 @@ TEST_F (AudioFileFolder, FolderRunShowsProgressOnlyOnATerminalAndEndsWithASummar
     EXPECT_TRUE (piped.contains (summary) && piped.contains (counts)) << piped;
     EXPECT_FALSE (piped.containsChar ('\r')) << "no progress line off a terminal\n" << piped;
 
-    const auto shown = runOnTerminal ({ "--target", "-20", "--jobs", "2", path });
+    const auto shown = runOnTerminal ({ "--target", "-20", "--jobs", "2", pathText.c_str() });
     EXPECT_TRUE (shown.contains (progress)) << shown;
     EXPECT_TRUE (shown.contains ("\r\033[K" + brokenLine)) << "the progress line is cleared before an error line\n" << shown;
     EXPECT_TRUE (shown.contains (progress + "\033[K\r\033[K" + summary)) << "and before the summary\n" << shown;
     EXPECT_TRUE (shown.fromFirstOccurrenceOf (summary, false, false).trimEnd().contains (counts));
 
     for (const auto& quiet : { runTool ({ "--quiet", "--target", "-20", path }).output,
-                               runOnTerminal ({ "--quiet", "--target", "-20", path }) })
+                               runOnTerminal ({ "--quiet", "--target", "-20", pathText.c_str() }) })
     {
         EXPECT_TRUE (quiet.contains (brokenLine)) << quiet;
         EXPECT_FALSE (quiet.contains (summary) || quiet.contains ("files " + juce::String::fromUTF8 ("·"))) << quiet;
