@@ -1,3 +1,4 @@
+#include "AudioFileFolder.h"
 #include "MeasureArguments.h"
 #include "OfflineMeasurement.h"
 #include "ReferenceProgrammeReader.h"
@@ -19,104 +20,6 @@ extern char** environ;
 
 namespace
 {
-    /** A scratch folder for audio files that the tests write with JUCE's WAV writer. */
-    struct AudioFileFolder : ::testing::Test
-    {
-        void SetUp() override
-        {
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zevo-measure-test", "");
-            ASSERT_TRUE (folder.createDirectory());
-        }
-
-        void TearDown() override { folder.deleteRecursively(); }
-
-        juce::File writeWav (const juce::String& name, const juce::AudioBuffer<float>& audio, double rate)
-        {
-            juce::WavAudioFormat wav;
-            return writeAudio (wav, name, audio, rate, 32);
-        }
-
-        juce::File writeAudio (juce::AudioFormat& format, const juce::String& name, const juce::AudioBuffer<float>& audio,
-                               double rate, int bits)
-        {
-            const auto file = folder.getChildFile (name);
-            auto stream = std::make_unique<juce::FileOutputStream> (file);
-            std::unique_ptr<juce::AudioFormatWriter> writer (
-                format.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
-            EXPECT_NE (writer, nullptr) << name;
-            if (writer != nullptr)
-            {
-                stream.release();
-                writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-            }
-            return file;
-        }
-
-        /** A programme whose loudness changes: a sine that swells and a second partial. */
-        static juce::AudioBuffer<float> varyingProgramme (int channels, int frames, double rate)
-        {
-            juce::AudioBuffer<float> audio (channels, frames);
-            for (int c = 0; c < channels; ++c)
-                for (int f = 0; f < frames; ++f)
-                {
-                    const double t = f / rate;
-                    const double swell = 0.1 + 0.4 * std::abs (std::sin (0.9 * t + c));
-                    audio.setSample (c, f, (float) (swell * std::sin (juce::MathConstants<double>::twoPi * 440.0 * t)
-                                                    + 0.05 * std::sin (juce::MathConstants<double>::twoPi * 3100.0 * t)));
-                }
-            return audio;
-        }
-
-        struct Run
-        {
-            int exitCode = -1;
-            juce::String output;
-        };
-
-        Run runTool (const juce::StringArray& arguments)
-        {
-            juce::StringArray command { ZEVO_MEASURE_PATH };
-            command.addArray (arguments);
-            juce::ChildProcess process;
-            Run run;
-            if (! process.start (command))
-                return run;
-            run.output = process.readAllProcessOutput();
-            if (process.waitForProcessToFinish (30000))
-                run.exitCode = (int) process.getExitCode();
-            else
-                process.kill();
-            return run;
-        }
-
-        static juce::var firstJsonObject (const juce::String& output)
-        {
-            for (const auto& line : juce::StringArray::fromLines (output))
-                if (line.startsWith ("{"))
-                    return juce::JSON::parse (line);
-            return {};
-        }
-
-        /** A copy of a WAV file whose header announces far more audio than the file holds. */
-        juce::File writeOverstatedWav (const juce::File& source)
-        {
-            juce::MemoryBlock bytes;
-            source.loadFileAsData (bytes);
-            const auto* begin = static_cast<const char*> (bytes.getData());
-            const char tag[] = "data";
-            const auto dataChunk = std::search (begin, begin + bytes.getSize(), tag, tag + 4) - begin;
-            const juce::uint32 hugeSize = 0x7ffffff0;
-            EXPECT_LT ((size_t) dataChunk, bytes.getSize());
-            bytes.copyFrom (&hugeSize, (int) dataChunk + 4, sizeof (hugeSize));
-
-            const auto file = folder.getChildFile ("overstated.wav");
-            file.replaceWithData (bytes.getData(), bytes.getSize());
-            return file;
-        }
-
-        juce::File folder;
-    };
-
     void expectSameReadings (const MeasurementResult& a, const MeasurementResult& b, const juce::String& context)
     {
         SCOPED_TRACE (context.toStdString());
@@ -451,10 +354,10 @@ TEST_F (AudioFileFolder, DamagedFilesAreRefusedOrReportedAsDamagedAndNeverMeasur
     juce::AiffAudioFormat aiff;
     juce::FlacAudioFormat flac;
     juce::OggVorbisAudioFormat ogg;
-    const auto wav = writeAudio (wavFormat, "sound.wav", programme, 48000.0, 16);
-    const juce::File sound[] { wav, writeAudio (aiff, "sound.aiff", programme, 48000.0, 16),
-                               writeAudio (flac, "sound.flac", programme, 48000.0, 16),
-                               writeAudio (ogg, "sound.ogg", programme, 48000.0, 16) };
+    const auto wav = writeAudio ("sound.wav", programme, 48000.0, wavFormat, 16);
+    const juce::File sound[] { wav, writeAudio ("sound.aiff", programme, 48000.0, aiff, 16),
+                               writeAudio ("sound.flac", programme, 48000.0, flac, 16),
+                               writeAudio ("sound.ogg", programme, 48000.0, ogg, 16) };
 
     using Edit = std::function<void (juce::MemoryBlock&)>;
     const auto formatChunk = [] (juce::MemoryBlock& b) { return offsetOf (b, "fmt ") + 8; };
@@ -506,7 +409,7 @@ TEST_F (AudioFileFolder, DamagedFilesAreRefusedOrReportedAsDamagedAndNeverMeasur
 TEST_F (AudioFileFolder, DamagedFileNeverPassesAndCarriesItsDamageIntoJsonAndCsv)
 {
     juce::FlacAudioFormat flac;
-    const auto sound = writeAudio (flac, "sound.flac", varyingProgramme (2, 48000 * 3, 48000.0), 48000.0, 16);
+    const auto sound = writeAudio ("sound.flac", varyingProgramme (2, 48000 * 3, 48000.0), 48000.0, flac, 16);
     juce::MemoryBlock bytes;
     ASSERT_TRUE (sound.loadFileAsData (bytes));
     zeroTheMiddle (bytes);

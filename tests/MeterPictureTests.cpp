@@ -54,6 +54,26 @@ TEST (MeterPicture, ShowsTheMeasurementInTheWindowAtTheGivenWidth)
     EXPECT_EQ (pixelAt (picture, 751, 34), MeterPalette::warning) << "status dot: check input";
 }
 
+TEST (MeterPicture, ShowsTheTargetAndCeilingOfTheCheck)
+{
+    const auto result = loudMonoMeasurement();
+    DeliveryTarget loudMix;
+    loudMix.targetLufs = -9.0f;
+
+    EXPECT_EQ (pixelAt (renderMeterPicture (result, pictureWidth), 71, 195), MeterPalette::warning) << "above the menu's -14";
+    EXPECT_NE (pixelAt (renderMeterPicture (result, pictureWidth, &loudMix), 71, 195), MeterPalette::warning) << "below -9";
+
+    DeliveryTarget lowerCeiling;
+    lowerCeiling.ceilingDbtp = -2.0f;
+    const auto atDefault = renderMeterPicture (result, pictureWidth);
+    const auto atLowerCeiling = renderMeterPicture (result, pictureWidth, &lowerCeiling);
+    int differing = 0;
+    for (int y = 0; y < pictureHeight; ++y)
+        for (int x = 0; x < pictureWidth; ++x)
+            differing += atDefault.getPixelAt (x, y) != atLowerCeiling.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (differing, 0) << "the ceiling menu shows -2.0 dBTP";
+}
+
 TEST (MeterPicture, WritesAPngFile)
 {
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zevo-meter", ".png");

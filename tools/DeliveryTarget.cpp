@@ -1,18 +1,12 @@
 #include "DeliveryTarget.h"
 
+#include "analysis/TargetPresets.h"
+
 #include <cmath>
 #include <cstdlib>
 
 namespace
 {
-    struct Preset
-    {
-        const char* name;
-        float targetLufs;
-    };
-
-    constexpr Preset presets[] { { "music", -14.0f }, { "voice", -16.0f }, { "broadcast", -23.0f }, { "loud", -9.0f } };
-
     /** The value of the text the meter shows for it, so that the verdict always
         agrees with the printed deviation. A negative zero becomes 0. */
     float roundedAsShown (float value)
@@ -23,21 +17,13 @@ namespace
 
 std::optional<float> DeliveryTarget::presetTarget (const juce::String& name)
 {
-    for (const auto& preset : presets)
-        if (name == preset.name)
-            return preset.targetLufs;
-
-    return std::nullopt;
+    const auto index = TargetPresets::indexOfName (name);
+    return index < 0 ? std::nullopt : std::optional<float> (TargetPresets::get (index).targetLufs);
 }
 
 juce::String DeliveryTarget::presetNames()
 {
-    juce::StringArray names;
-
-    for (const auto& preset : presets)
-        names.add (preset.name);
-
-    return names.joinIntoString (", ");
+    return TargetPresets::names();
 }
 
 DeliveryTarget::Verdict DeliveryTarget::judge (const MeterSnapshot& readings) const

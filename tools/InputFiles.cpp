@@ -2,9 +2,11 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-juce::StringArray InputFiles::expand (const juce::StringArray& arguments, juce::StringArray& foldersWithoutAudio)
+juce::StringArray InputFiles::expand (const juce::StringArray& arguments, juce::StringArray& foldersWithoutAudio,
+                                      juce::StringArray* relativeNames)
 {
     juce::StringArray files;
+    juce::StringArray names;
 
     for (const auto& argument : arguments)
     {
@@ -13,6 +15,7 @@ juce::StringArray InputFiles::expand (const juce::StringArray& arguments, juce::
         if (! folder.isDirectory())
         {
             files.add (argument);
+            names.add (folder.getFileName());
             continue;
         }
 
@@ -25,7 +28,12 @@ juce::StringArray InputFiles::expand (const juce::StringArray& arguments, juce::
 
         for (const auto& relativePath : found)
             files.add (prefix + relativePath);
+
+        names.addArray (found);
     }
+
+    if (relativeNames != nullptr)
+        *relativeNames = names;
 
     return files;
 }

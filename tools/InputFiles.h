@@ -10,8 +10,11 @@ public:
         its subfolders whose extension an audio reader knows (in any case), in
         sorted order, named by the folder as given and their relative path.
         Hidden files are skipped. Folders holding no such file are listed in
-        foldersWithoutAudio. */
-    static juce::StringArray expand (const juce::StringArray& arguments, juce::StringArray& foldersWithoutAudio);
+        foldersWithoutAudio. When asked for, relativeNames gets the name of
+        each file under the argument that gave it: its path within the folder,
+        or the file's own name for a file argument. */
+    static juce::StringArray expand (const juce::StringArray& arguments, juce::StringArray& foldersWithoutAudio,
+                                     juce::StringArray* relativeNames = nullptr);
 
 private:
     static juce::StringArray audioFilesIn (const juce::File& folder);

@@ -1,5 +1,7 @@
 #include "MeasureArguments.h"
 
+#include "analysis/TargetPresets.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <unistd.h>
@@ -7,7 +9,8 @@
 namespace
 {
     const juce::StringArray valueOptions { "--block", "--history", "--png", "--width", "--jobs", "--csv", "--target",
-                                           "--ceiling", "--tolerance", "--preset", MeasureArguments::workerOption };
+                                           "--ceiling", "--tolerance", "--preset", "--normalize", "--shard",
+                                           MeasureArguments::workerOption, MeasureArguments::correctedFileOption };
 
     // The options that change what is measured or printed for one file: a
     // worker process is given them as they were written.
@@ -53,6 +56,8 @@ bool MeasureArguments::parse (const juce::StringArray& arguments)
             json = true;
             measurementOptions.add (argument);
         }
+        else if (argument == "--overwrite")
+            overwrite = true;
         else if (valueOptions.contains (argument))
         {
             if (! hasValue)
@@ -67,7 +72,10 @@ bool MeasureArguments::parse (const juce::StringArray& arguments)
     if (worker && files.size() != 1)
         return fail (juce::String (workerOption) + " measures exactly one file");
 
-    return settleDelivery();
+    if (sharded && files.isEmpty())
+        return fail ("--shard needs the files or folders to share out");
+
+    return settleDelivery() && checkCorrection();
 }
 
 bool MeasureArguments::parseValueOption (const juce::String& option, const juce::String& value)
@@ -89,13 +97,16 @@ bool MeasureArguments::parseValueOption (const juce::String& option, const juce:
         return parseTolerance (value);
     if (option == "--preset")
         return parsePreset (value);
+    if (option == "--shard")
+        return parseShard (value);
     if (option == workerOption)
         return parseWorkerParent (value);
 
     if (value.isEmpty())
         return fail (option + " needs a file name");
 
-    (option == "--csv" ? csvPath : option == "--png" ? picturePath : historyPath) = value;
+    (option == "--csv" ? csvPath : option == "--png" ? picturePath : option == "--normalize" ? normalizeFolder
+        : option == correctedFileOption ? correctedPath : historyPath) = value;
     return true;
 }
 
@@ -177,6 +188,19 @@ bool MeasureArguments::parsePreset (const juce::String& text)
     return true;
 }
 
+bool MeasureArguments::parseShard (const juce::String& text)
+{
+    const auto parsed = FileShard::parse (text);
+
+    if (! parsed)
+        return fail ("--shard takes K/N, share K of N with 1 <= K <= N <= " + juce::String (FileShard::maxCount)
+                     + ", not " + text.quoted());
+
+    shard = *parsed;
+    sharded = true;
+    return true;
+}
+
 bool MeasureArguments::settleDelivery()
 {
     if (target && preset.isNotEmpty())
@@ -197,6 +221,22 @@ bool MeasureArguments::settleDelivery()
     return true;
 }
 
+bool MeasureArguments::checkCorrection()
+{
+    const bool correcting = normalizeFolder.isNotEmpty() || correctedPath.isNotEmpty();
+
+    if (correcting && ! delivery)
+        return fail ("--normalize needs a target: add --target or --preset");
+
+    if (normalizeFolder.isNotEmpty() && files.isEmpty())
+        return fail ("--normalize needs the files or folders to correct");
+
+    if (overwrite && ! correcting)
+        return fail ("--overwrite only applies to the copies written by --normalize");
+
+    return true;
+}
+
 std::optional<float> MeasureArguments::parseNumber (const juce::String& text)
 {
     const auto utf8 = text.toStdString();
@@ -211,7 +251,7 @@ std::optional<float> MeasureArguments::parseNumber (const juce::String& text)
 
 MeasureArguments::OutputFiles MeasureArguments::outputFilesFor (int index, int fileCount) const
 {
-    return { numbered (historyPath, index, fileCount), numbered (picturePath, index, fileCount) };
+    return { numbered (historyPath, index, fileCount), numbered (picturePath, index, fileCount), {} };
 }
 
 juce::StringArray MeasureArguments::workerArguments (const juce::String& file, const OutputFiles& outputs) const
@@ -225,6 +265,12 @@ juce::StringArray MeasureArguments::workerArguments (const juce::String& file, c
     if (outputs.picture.isNotEmpty())
         arguments.addArray ({ "--png", outputs.picture });
 
+    if (outputs.corrected.isNotEmpty())
+        arguments.addArray ({ correctedFileOption, outputs.corrected });
+
+    if (overwrite)
+        arguments.add ("--overwrite");
+
     arguments.addArray ({ "--", file });
     return arguments;
 }
@@ -237,6 +283,10 @@ bool MeasureArguments::fail (const juce::String& message)
 
 juce::String MeasureArguments::getUsage()
 {
+    juce::StringArray presets;
+    for (int i = 0; i < TargetPresets::count; ++i)
+        presets.add (TargetPresets::get (i).name + juce::String (" ") + juce::String (TargetPresets::get (i).targetLufs, 0));
+
     return "usage: zevo-measure [options] [FILE or FOLDER...]\n"
            "  Renders each audio file (WAV, AIFF, FLAC, Ogg) through the ZEVO Loudness Meter\n"
            "  as a host renders offline and prints its final readings. A folder stands for\n"
@@ -254,10 +304,18 @@ juce::String MeasureArguments::getUsage()
            "  --quiet           no progress line and no summary on stderr, only errors\n"
            "  --target LUFS     check each file: integrated loudness within the tolerance of\n"
            "                    LUFS (-70 to 0) and true peak not above the ceiling\n"
-           "  --preset NAME     the target of a preset: music -14, voice -16, broadcast -23, loud -9\n"
+           "  --preset NAME     the target of a preset: " + presets.joinIntoString (", ") + "\n"
            "  --ceiling DBTP    the true-peak ceiling for the check (default -1.0)\n"
            "  --tolerance LU    how far the integrated loudness may lie from the target (default 1.0)\n"
+           "  --normalize DIR   write each file corrected to the target under DIR (a folder's\n"
+           "                    files at their paths within it): one gain, reduced where the\n"
+           "                    true peak would pass the ceiling, nothing else changed; each\n"
+           "                    copy is measured again and the check judges the copy\n"
+           "  --overwrite       let --normalize replace copies that exist already\n"
+           "  --shard K/N       measure only share K of N of the files: every file whose\n"
+           "                    position (from 0) modulo N is K-1, for running on N machines\n"
            "Exit status: 0 all measured (and all passed), 1 a file could not be read, is damaged\n"
            "             or has more than two channels, 2 usage error, 3 the analysis failed,\n"
+
            "             4 all measured but a file failed the check (1 and 3 take precedence).\n";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeliveryTarget.h"
+#include "FileShard.h"
 
 #include <juce_core/juce_core.h>
 
@@ -25,6 +26,10 @@ public:
         parent's process id. */
     static constexpr const char* workerOption = "--worker";
 
+    /** The internal option that gives a worker the path of the corrected copy
+        it writes for zevo-measure --normalize. */
+    static constexpr const char* correctedFileOption = "--corrected-file";
+
     /** Reads the arguments after the program name. Returns false for a usage
         error, which is then described by getError(). */
     bool parse (const juce::StringArray& arguments);
@@ -32,10 +37,10 @@ public:
     const juce::String& getError() const { return error; }
     static juce::String getUsage();
 
-    /** Where one file's history and picture go, if they were asked for. */
+    /** Where one file's history, picture and corrected copy go, if they were asked for. */
     struct OutputFiles
     {
-        juce::String history, picture;
+        juce::String history, picture, corrected;
     };
 
     /** The output files of file number index (from 0) of fileCount: with
@@ -43,7 +48,8 @@ public:
     OutputFiles outputFilesFor (int index, int fileCount) const;
 
     /** The arguments that make a worker process measure one file exactly as
-        these arguments ask, writing its history and picture (if any) to outputs. */
+        these arguments ask, writing its history, picture and corrected copy
+        (if any) to outputs. */
     juce::StringArray workerArguments (const juce::String& file, const OutputFiles& outputs) const;
 
     bool showHelp = false;
@@ -59,6 +65,10 @@ public:
     int pictureWidth = defaultPictureWidth;
     juce::String csvPath;
     std::optional<DeliveryTarget> delivery;
+    juce::String normalizeFolder;
+    juce::String correctedPath;
+    bool overwrite = false;
+    FileShard shard;
     juce::StringArray files;
 
 private:
@@ -71,10 +81,13 @@ private:
     bool parseLevel (const juce::String& option, const juce::String& text, std::optional<float>& level);
     bool parseTolerance (const juce::String& text);
     bool parsePreset (const juce::String& text);
+    bool parseShard (const juce::String& text);
     bool settleDelivery();
+    bool checkCorrection();
     static std::optional<float> parseNumber (const juce::String& text);
 
     std::optional<float> target, ceiling, tolerance;
+    bool sharded = false;
     juce::String preset;
     juce::StringArray measurementOptions;
     juce::String error;

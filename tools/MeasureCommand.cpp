@@ -1,5 +1,8 @@
 #include "MeasureCommand.h"
 
+#include "CorrectionFormatter.h"
+#include "CorrectionPlan.h"
+#include "FileNormalizer.h"
 #include "InputFiles.h"
 #include "MeterPicture.h"
 #include "OfflineMeasurement.h"
@@ -33,6 +36,27 @@ namespace
         return MeasureCommand::fileNotMeasured;
     }
 
+    bool correctsFiles (const MeasureArguments& arguments)
+    {
+        return arguments.normalizeFolder.isNotEmpty() || arguments.correctedPath.isNotEmpty();
+    }
+
+    /** A corrected file is judged by its copy; one whose copy could not be
+        written counts as a file not measured. */
+    int statusOf (const MeasurementResult& result, const FileCorrection* correction, const DeliveryTarget* delivery)
+    {
+        if (correction != nullptr && correction->failed)
+            return MeasureCommand::fileNotMeasured;
+
+        return correction != nullptr && correction->output ? statusOf (*correction->output, delivery)
+                                                           : statusOf (result, delivery);
+    }
+
+    juce::File fromWorkingDirectory (const juce::String& path)
+    {
+        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    }
+
     int severity (int status)
     {
         switch (status)
@@ -61,19 +85,48 @@ int MeasureCommand::run (const MeasureArguments& arguments)
 {
     if (arguments.worker)
     {
-        output << measure (arguments, arguments.files[0], { arguments.historyPath, arguments.picturePath }).toJson() << std::endl;
+        output << measure (arguments, arguments.files[0], { arguments.historyPath, arguments.picturePath, arguments.correctedPath })
+                      .toJson() << std::endl;
         return allMeasured;
     }
 
     if (arguments.files.isEmpty())
     {
         errors << "No file given: measuring the " << ReferenceProgrammeReader::getDescription() << "." << std::endl;
-        emit (measure (arguments, {}, { arguments.historyPath, arguments.picturePath }));
+        emit (measure (arguments, {}, { arguments.historyPath, arguments.picturePath, {} }));
         return finish (arguments);
     }
 
-    juce::StringArray foldersWithoutAudio;
-    const auto files = InputFiles::expand (arguments.files, foldersWithoutAudio);
+    const auto jobs = planJobs (arguments);
+    if (! jobs)
+        return usageError;
+
+    // Several files are measured in worker processes even one at a time, so
+    // that a reader that crashes on one file cannot end the run.
+    if (jobs->size() > 1)
+        measureInWorkers (arguments, *jobs);
+    else
+        measureFiles (arguments, *jobs);
+
+    return finish (arguments);
+}
+
+std::optional<std::vector<MeasureCommand::Job>> MeasureCommand::planJobs (const MeasureArguments& arguments)
+{
+    juce::StringArray foldersWithoutAudio, relativeNames;
+    const auto files = InputFiles::expand (arguments.files, foldersWithoutAudio, &relativeNames);
+    const CorrectionPlan corrections (files, relativeNames, fromWorkingDirectory (arguments.normalizeFolder));
+
+    if (arguments.normalizeFolder.isNotEmpty())
+    {
+        const auto problems = corrections.problems (arguments.shard, arguments.overwrite);
+
+        for (const auto& problem : problems)
+            errors << "zevo-measure: --normalize: " << problem << std::endl;
+
+        if (! problems.isEmpty())
+            return std::nullopt;
+    }
 
     for (const auto& folder : foldersWithoutAudio)
     {
@@ -81,43 +134,52 @@ int MeasureCommand::run (const MeasureArguments& arguments)
         status = moreSerious (status, fileNotMeasured);
     }
 
-    // Several files are measured in worker processes even one at a time, so
-    // that a reader that crashes on one file cannot end the run.
-    if (files.size() > 1)
-        measureInWorkers (arguments, files);
-    else
-        measureFiles (arguments, files);
+    std::vector<Job> jobs;
 
-    return finish (arguments);
-}
-
-void MeasureCommand::measureFiles (const MeasureArguments& arguments, const juce::StringArray& files)
-{
     for (int i = 0; i < files.size(); ++i)
-        emit (measure (arguments, files[i], arguments.outputFilesFor (i, files.size())));
+    {
+        if (! arguments.shard.holds (i))
+            continue;
+
+        auto outputs = arguments.outputFilesFor (i, files.size());
+        if (arguments.normalizeFolder.isNotEmpty())
+            outputs.corrected = corrections.getOutputs()[i];
+
+        jobs.push_back ({ files[i], outputs });
+    }
+
+    return jobs;
 }
 
-void MeasureCommand::measureInWorkers (const MeasureArguments& arguments, const juce::StringArray& files)
+void MeasureCommand::measureFiles (const MeasureArguments& arguments, const std::vector<Job>& jobs)
+{
+    for (const auto& job : jobs)
+        emit (measure (arguments, job.file, job.outputs));
+}
+
+void MeasureCommand::measureInWorkers (const MeasureArguments& arguments, const std::vector<Job>& jobs)
 {
     juce::Array<double> statedSeconds;
-    for (const auto& file : files)
-        statedSeconds.add (FolderProgress::statedSecondsOf (juce::File::getCurrentWorkingDirectory().getChildFile (file)));
+    for (const auto& job : jobs)
+        statedSeconds.add (FolderProgress::statedSecondsOf (juce::File::getCurrentWorkingDirectory().getChildFile (job.file)));
 
     const auto startMs = juce::Time::getMillisecondCounterHiRes();
     folderProgress.emplace (statedSeconds, arguments.delivery.has_value());
     showFolderProgress (startMs);
 
     // The measurement engine is serialised across the whole process, so files
-    // run in parallel only in processes of their own.
-    WorkerPool::run (files.size(), arguments.jobs,
+    // run in parallel only in processes of their own; each worker writes its
+    // own file's outputs.
+    WorkerPool::run ((int) jobs.size(), arguments.jobs,
                      [&] (int index)
                      {
-                         return arguments.workerArguments (files[index], arguments.outputFilesFor (index, files.size()));
+                         const auto& job = jobs[(size_t) index];
+                         return arguments.workerArguments (job.file, job.outputs);
                      },
                      [&] (int index, const juce::String& workerOutput, const juce::String& failure)
                      {
                          const auto parsed = failure.isEmpty() ? FileReport::fromJson (workerOutput) : std::nullopt;
-                         const auto report = parsed ? *parsed : workerFailure (arguments, files[index],
+                         const auto report = parsed ? *parsed : workerFailure (arguments, jobs[(size_t) index].file,
                                                                                failure.isEmpty() ? "gave no readings" : failure);
                          emit (report);
                          folderProgress->fileDone (index, report.status);
@@ -140,24 +202,29 @@ FileReport MeasureCommand::measure (const MeasureArguments& arguments, const juc
     auto result = [&]
     {
         if (file.isNotEmpty())
-            return measurement.measureFile (juce::File::getCurrentWorkingDirectory().getChildFile (file));
+            return measurement.measureFile (fromWorkingDirectory (file));
 
         ReferenceProgrammeReader reference;
         return measurement.measureReader (name, reference);
     }();
 
+    std::optional<FileCorrection> correction;
+    if (outputs.corrected.isNotEmpty() && result.outcome == MeasurementResult::Outcome::measured)
+        correction = FileNormalizer (*arguments.delivery, measurement)
+                         .correct (fromWorkingDirectory (file), result, fromWorkingDirectory (outputs.corrected), arguments.overwrite);
+
     clearProgress();
     result.name = name;
-    return reportOn (arguments, result, outputs);
+    return reportOn (arguments, result, correction ? &*correction : nullptr, outputs);
 }
 
 FileReport MeasureCommand::reportOn (const MeasureArguments& arguments, const MeasurementResult& result,
-                                     const MeasureArguments::OutputFiles& outputs) const
+                                     const FileCorrection* correction, const MeasureArguments::OutputFiles& outputs) const
 {
     const auto* delivery = deliveryOf (arguments);
     FileReport report;
-    report.status = statusOf (result, delivery);
-    report.csvRow = ResultFormatter::toCsvRow (result, delivery);
+    report.status = statusOf (result, correction, delivery);
+    report.csvRow = csvRowFor (arguments, result, correction);
 
     if (result.warning.isNotEmpty())
         report.errors << result.name << ": warning: " << result.warning << "\n";
@@ -168,11 +235,18 @@ FileReport MeasureCommand::reportOn (const MeasureArguments& arguments, const Me
     if (result.outcome == MeasurementResult::Outcome::unreadable)
         return report;
 
-    report.output << (arguments.json ? ResultFormatter::toJson (result, delivery)
-                                     : ResultFormatter::toTable (result, delivery)) << "\n";
+    if (correction != nullptr && correction->failed)
+        report.errors << outputs.corrected << ": " << correction->notWritten << "\n";
 
-    const bool historyWritten = writeHistory (outputs.history, result, report);
-    const bool pictureWritten = writePicture (outputs.picture, arguments.pictureWidth, result, report);
+    const auto moreJson = correction != nullptr ? CorrectionFormatter (*delivery).toJsonFields (*correction) : juce::StringArray();
+    const auto moreRows = correction != nullptr ? CorrectionFormatter (*delivery).toTableRows (*correction) : juce::String();
+    report.output << (arguments.json ? ResultFormatter::toJson (result, delivery, moreJson)
+                                     : ResultFormatter::toTable (result, delivery) + moreRows) << "\n";
+
+    // The history and the picture show the corrected copy where one was written.
+    const auto& shown = correction != nullptr && correction->output ? *correction->output : result;
+    const bool historyWritten = writeHistory (outputs.history, shown, report);
+    const bool pictureWritten = writePicture (outputs.picture, arguments.pictureWidth, delivery, shown, report);
 
     if (! (historyWritten && pictureWritten))
         report.status = moreSerious (report.status, fileNotMeasured);
@@ -189,9 +263,16 @@ FileReport MeasureCommand::workerFailure (const MeasureArguments& arguments, con
 
     FileReport report;
     report.status = fileNotMeasured;
-    report.csvRow = ResultFormatter::toCsvRow (result, deliveryOf (arguments));
+    report.csvRow = csvRowFor (arguments, result, nullptr);
     report.errors << ResultFormatter::toErrorLine (result) << "\n";
     return report;
+}
+
+juce::String MeasureCommand::csvRowFor (const MeasureArguments& arguments, const MeasurementResult& result,
+                                        const FileCorrection* correction)
+{
+    const auto row = ResultFormatter::toCsvRow (result, deliveryOf (arguments));
+    return correctsFiles (arguments) ? row + "," + CorrectionFormatter (*arguments.delivery).toCsvFields (correction) : row;
 }
 
 bool MeasureCommand::writeHistory (const juce::String& historyFile, const MeasurementResult& result, FileReport& report)
@@ -208,13 +289,14 @@ bool MeasureCommand::writeHistory (const juce::String& historyFile, const Measur
     return false;
 }
 
-bool MeasureCommand::writePicture (const juce::String& pictureFile, int width, const MeasurementResult& result, FileReport& report)
+bool MeasureCommand::writePicture (const juce::String& pictureFile, int width, const DeliveryTarget* delivery,
+                                   const MeasurementResult& result, FileReport& report)
 {
     if (pictureFile.isEmpty())
         return true;
 
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (pictureFile);
-    if (writeMeterPicture (result, target, width))
+    if (writeMeterPicture (result, target, width, delivery))
         return true;
 
     report.errors << target.getFullPathName() << ": cannot write the picture\n";
@@ -237,7 +319,8 @@ int MeasureCommand::finish (const MeasureArguments& arguments)
 
     // Written to a temporary file and renamed, only once every file is measured.
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (arguments.csvPath);
-    const auto csv = ResultFormatter::csvHeader() + "\n" + csvRows.joinIntoString ("\n") + "\n";
+    const auto header = ResultFormatter::csvHeader() + (correctsFiles (arguments) ? "," + CorrectionFormatter::csvHeader() : juce::String());
+    const auto csv = header + "\n" + (csvRows.isEmpty() ? juce::String() : csvRows.joinIntoString ("\n") + "\n");
 
     if (! target.replaceWithText (csv, false, false, "\n"))
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileCorrection.h"
 #include "FileReport.h"
 #include "FolderProgress.h"
 #include "MeasureArguments.h"
@@ -7,6 +8,7 @@
 
 #include <iosfwd>
 #include <optional>
+#include <vector>
 
 /** Runs zevo-measure for parsed arguments: measures every file, in worker
     processes when several are measured at a time, prints the results in the
@@ -33,13 +35,25 @@ public:
     int run (const MeasureArguments&);
 
 private:
-    void measureFiles (const MeasureArguments&, const juce::StringArray& files);
-    void measureInWorkers (const MeasureArguments&, const juce::StringArray& files);
+    /** One file to measure and where its outputs go. */
+    struct Job
+    {
+        juce::String file;
+        MeasureArguments::OutputFiles outputs;
+    };
+
+    /** The files of this run's shard, or nothing when the corrected copies
+        cannot be written safely (the reasons are printed). */
+    std::optional<std::vector<Job>> planJobs (const MeasureArguments&);
+    void measureFiles (const MeasureArguments&, const std::vector<Job>&);
+    void measureInWorkers (const MeasureArguments&, const std::vector<Job>&);
     FileReport measure (const MeasureArguments&, const juce::String& file, const MeasureArguments::OutputFiles&);
-    FileReport reportOn (const MeasureArguments&, const MeasurementResult&, const MeasureArguments::OutputFiles&) const;
+    FileReport reportOn (const MeasureArguments&, const MeasurementResult&, const FileCorrection*,
+                         const MeasureArguments::OutputFiles&) const;
+    static juce::String csvRowFor (const MeasureArguments&, const MeasurementResult&, const FileCorrection*);
     static FileReport workerFailure (const MeasureArguments&, const juce::String& file, const juce::String& failure);
     static bool writeHistory (const juce::String& historyFile, const MeasurementResult&, FileReport&);
-    static bool writePicture (const juce::String& pictureFile, int width, const MeasurementResult&, FileReport&);
+    static bool writePicture (const juce::String& pictureFile, int width, const DeliveryTarget*, const MeasurementResult&, FileReport&);
     void emit (const FileReport&);
     int finish (const MeasureArguments&);
     void showProgress (const juce::String& name, double fraction);

@@ -34,10 +34,17 @@ namespace
     }
 }
 
-juce::Image renderMeterPicture (const MeasurementResult& result, int width)
+juce::Image renderMeterPicture (const MeasurementResult& result, int width, const DeliveryTarget* delivery)
 {
     ZEVOLoudnessProcessor processor;
     restoreMeasurement (processor, result);
+
+    if (delivery != nullptr)
+    {
+        processor.target = delivery->targetLufs;
+        processor.peakLimit = delivery->ceilingDbtp;
+    }
+
     processor.editorWidth = width;
 
     LoudnessEditor editor (processor);
@@ -45,9 +52,9 @@ juce::Image renderMeterPicture (const MeasurementResult& result, int width)
     return editor.createComponentSnapshot (editor.getLocalBounds());
 }
 
-bool writeMeterPicture (const MeasurementResult& result, const juce::File& file, int width)
+bool writeMeterPicture (const MeasurementResult& result, const juce::File& file, int width, const DeliveryTarget* delivery)
 {
-    const auto picture = renderMeterPicture (result, width);
+    const auto picture = renderMeterPicture (result, width, delivery);
 
     file.deleteFile();
     juce::FileOutputStream stream (file);

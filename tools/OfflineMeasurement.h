@@ -22,10 +22,12 @@ public:
     MeasurementResult measureFile (const juce::File& file) const;
     MeasurementResult measureReader (const juce::String& name, juce::AudioFormatReader& reader) const;
 
+    /** The frames the reader really holds, which a damaged header may overstate. */
+    static juce::int64 framesToRender (const juce::AudioFormatReader&);
+
 private:
     static MeasurementResult unreadable (const juce::String& name, const juce::String& problem);
     void render (ZEVOLoudnessProcessor&, juce::AudioFormatReader&, std::vector<HistoryPoint>&) const;
-    static juce::int64 framesToRender (const juce::AudioFormatReader&);
     static void collectNewHistory (const ZEVOLoudnessProcessor&, std::vector<HistoryPoint>&);
     static MeasurementResult::Outcome outcomeOf (const ZEVOLoudnessProcessor&);
 

@@ -6,11 +6,11 @@ namespace
 {
     constexpr int levelDecimals = 2;
     constexpr int csvReadingColumns = 8;
+}
 
-    juce::String tableRow (const juce::String& caption, const juce::String& value)
-    {
-        return "  " + caption.paddedRight (' ', 18) + value + "\n";
-    }
+juce::String ResultFormatter::tableRow (const juce::String& caption, const juce::String& value)
+{
+    return "  " + caption.paddedRight (' ', 18) + value + "\n";
 }
 
 juce::String ResultFormatter::jsonNumber (double value, int decimals)
@@ -23,7 +23,7 @@ juce::String ResultFormatter::jsonPair (const float (&values)[2])
     return "[" + jsonNumber (values[0], levelDecimals) + "," + jsonNumber (values[1], levelDecimals) + "]";
 }
 
-juce::String ResultFormatter::toJson (const MeasurementResult& result, const DeliveryTarget* delivery)
+juce::String ResultFormatter::toJson (const MeasurementResult& result, const DeliveryTarget* delivery, const juce::StringArray& moreFields)
 {
     const auto& s = result.snapshot;
     juce::StringArray fields;
@@ -61,6 +61,7 @@ juce::String ResultFormatter::toJson (const MeasurementResult& result, const Del
         add ("compliant", verdict.compliant ? "true" : "false");
     }
 
+    fields.addArray (moreFields);
     return "{" + fields.joinIntoString (",") + "}";
 }
 
@@ -90,7 +91,11 @@ juce::String ResultFormatter::verdictText (const MeasurementResult& result, cons
     if (delivery == nullptr)
         return {};
 
-    const auto verdict = delivery->judge (result.snapshot);
+    return verdictText (delivery->judge (result.snapshot));
+}
+
+juce::String ResultFormatter::verdictText (const DeliveryTarget::Verdict& verdict)
+{
     return verdict.compliant ? juce::String ("PASS") : "FAIL: " + verdict.reason;
 }
 

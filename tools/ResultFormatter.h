@@ -8,8 +8,9 @@ class ResultFormatter
 {
 public:
     /** One JSON object on one line; missing values (negative infinity) are null.
-        With a delivery target it also holds the verdict. */
-    static juce::String toJson (const MeasurementResult&, const DeliveryTarget* = nullptr);
+        With a delivery target it also holds the verdict; moreFields, each
+        "\"key\":value", are added at its end. */
+    static juce::String toJson (const MeasurementResult&, const DeliveryTarget* = nullptr, const juce::StringArray& moreFields = {});
 
     /** A readable block of text with "−∞" for missing values, and PASS or FAIL
         with the reason when there is a delivery target. */
@@ -26,15 +27,21 @@ public:
     /** One line naming the file and what went wrong, for results that were not measured. */
     static juce::String toErrorLine (const MeasurementResult&);
 
-private:
+    /** The pieces the texts are made of: a JSON number (null when missing), a
+        reading for the table ("−∞" when missing), a verdict, one row of the
+        table, a CSV field (quoted where needed) and a CSV number (empty when missing). */
     static juce::String jsonNumber (double value, int decimals);
-    static juce::String jsonPair (const float (&values)[2]);
     static juce::String reading (double value, int decimals);
-    static juce::String statusText (const MeasurementResult&);
+    static juce::String verdictText (const DeliveryTarget::Verdict&);
+    static juce::String tableRow (const juce::String& caption, const juce::String& value);
     /** PASS or FAIL with the reason, DAMAGED with the damage, or nothing without a target. */
     static juce::String verdictText (const MeasurementResult&, const DeliveryTarget*);
-    static DeliveryTarget::Verdict verdictOf (const MeasurementResult&, const DeliveryTarget&);
-    static bool isDamaged (const MeasurementResult&);
     static juce::String csvField (const juce::String&);
     static juce::String csvNumber (double value, int decimals);
+
+private:
+    static juce::String jsonPair (const float (&values)[2]);
+    static juce::String statusText (const MeasurementResult&);
+    static DeliveryTarget::Verdict verdictOf (const MeasurementResult&, const DeliveryTarget&);
+    static bool isDamaged (const MeasurementResult&);
 };

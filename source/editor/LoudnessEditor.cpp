@@ -2,6 +2,7 @@
 
 #include "MeterPainter.h"
 #include "MeterPalette.h"
+#include "analysis/TargetPresets.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 
 #include <algorithm>
@@ -19,9 +20,6 @@ constexpr float barFallbackDb = 0.65f;
 constexpr float barRestartDb = -90.0f;
 
 // Selector items: item ID n stands for element n - 1.
-constexpr float targetValues[] = { -14.0f, -16.0f, -23.0f, -9.0f };
-const char* const targetTexts[] = { "Music  /  -14 LUFS", "Voice  /  -16 LUFS",
-                                    "Broadcast  /  -23 LUFS", "Loud mix  /  -9 LUFS" };
 constexpr float ceilingValues[] = { -1.0f, -2.0f, 0.0f };
 const char* const ceilingTexts[] = { "-1.0 dBTP", "-2.0 dBTP", "0.0 dBTP" };
 constexpr int windowValues[] = { 10, 30, 60 };
@@ -39,6 +37,12 @@ template <typename Value, size_t numItems>
 bool isItemId (const Value (&)[numItems], int itemId)
 {
     return itemId >= 1 && itemId <= (int) numItems;
+}
+
+/** The target item showing this value, or 0 when no preset has it. */
+int targetItemId (float target)
+{
+    return TargetPresets::indexOfTarget (target) + 1;
 }
 
 template <size_t numItems>
@@ -142,15 +146,17 @@ void LoudnessEditor::setUpButtonColours()
 
 void LoudnessEditor::setUpSelectors()
 {
-    addItems (targetBox, targetTexts);
-    targetBox.setSelectedId (juce::jmax (1, findItemId (targetValues, processorRef.target.load())), juce::dontSendNotification);
+    for (int i = 0; i < TargetPresets::count; ++i)
+        targetBox.addItem (TargetPresets::get (i).menuText, i + 1);
+
+    targetBox.setSelectedId (juce::jmax (1, targetItemId (processorRef.target.load())), juce::dontSendNotification);
     addItems (ceilingBox, ceilingTexts);
     ceilingBox.setSelectedId (juce::jmax (1, findItemId (ceilingValues, processorRef.peakLimit.load())), juce::dontSendNotification);
 
     targetBox.onChange = [this]
     {
-        if (const auto id = targetBox.getSelectedId(); isItemId (targetValues, id))
-            processorRef.target.store (targetValues[id - 1]);
+        if (const auto id = targetBox.getSelectedId(); id >= 1 && id <= TargetPresets::count)
+            processorRef.target.store (TargetPresets::get (id - 1).targetLufs);
     };
 
     ceilingBox.onChange = [this]
@@ -314,7 +320,7 @@ void LoudnessEditor::followTargetAndCeiling()
     const auto target = processorRef.target.load();
     const auto ceiling = processorRef.peakLimit.load();
 
-    showSetting (targetBox, findItemId (targetValues, target), "Custom / " + juce::String (target, 1) + " LUFS");
+    showSetting (targetBox, targetItemId (target), "Custom / " + juce::String (target, 1) + " LUFS");
     showSetting (ceilingBox, findItemId (ceilingValues, ceiling), juce::String (ceiling, 1) + " dBTP");
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+/** Writes a copy of an audio file with one gain applied and nothing else
+    changed: the same format, sample rate, channels, sample format, bit depth
+    and length, and the metadata the format's writer can store. Integer samples
+    are rounded with triangular (TPDF) dither at their own bit depth; floating-
+    point samples take the plain gain. */
+class GainFileWriter
+{
+public:
+    /** The reader of the original, positioned anywhere. */
+    explicit GainFileWriter (juce::AudioFormatReader& original);
+
+    /** Why the file cannot be copied in its own format, or an empty text. */
+    juce::String whyNotWritable() const;
+
+    /** Writes the copy to the stream, which it takes over. False when a write failed. */
+    bool write (std::unique_ptr<juce::OutputStream>, double gain, juce::int64 frames) const;
+
+private:
+    std::unique_ptr<juce::AudioFormatWriter> createWriter (std::unique_ptr<juce::OutputStream>&) const;
+    juce::AudioFormat* findFormat() const;
+    bool keepsSampleFormat (const juce::AudioFormatWriter&) const;
+
+    juce::AudioFormatReader& original;
+    std::unique_ptr<juce::AudioFormatManager> formats;
+};
