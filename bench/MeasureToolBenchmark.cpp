@@ -1,6 +1,6 @@
-// zevo-measure's work (OfflineMeasurement, as the tool runs it, with its default
-// 512-frame host blocks and with the largest it allows) against libebur128 fed
-// the same audio directly.
+// zevo-measure's work (OfflineMeasurement, as the tool runs it, with 512-frame
+// host blocks and with its default, the largest it allows) against libebur128
+// fed the same audio directly.
 //
 // The audio is ten minutes of 48 kHz stereo noise with a slowly changing level,
 // written once as a 16-bit WAV file. Each iteration first feeds the decoded

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Times zevo-measure over a folder of 20 one-minute deliverables: one file at a
-# time (--jobs 1) against two worker processes (--jobs 2), and against ffmpeg's
-# ebur128 filter with true peak run over the same files one after another.
+# Times zevo-measure over a folder of 20 one-minute deliverables at its default
+# settings (one worker per core), with --jobs 1, and with the 512-frame blocks
+# of a typical host, against ffmpeg's ebur128 filter with true peak run over the
+# same files one after another and two at a time (xargs -P 2).
 #
 #   bench/batch-benchmark.sh [path/to/zevo-measure] [runs]
 #
@@ -21,21 +22,22 @@ for i in $(seq -w 1 20); do
         synth 60 pinknoise synth 60 sine amod "0.$((10#$i % 9 + 1))" 60 vol "-$((10#$i % 12 + 6))dB"
 done
 
+ffmpeg_one="ffmpeg -nostdin -hide_banner -nostats -i \"\$0\" -af ebur128=peak=true -f null - 2>/dev/null"
 ffmpeg_all="for f in $folder/*.wav; do ffmpeg -nostdin -hide_banner -nostats -i \"\$f\" -af ebur128=peak=true -f null - 2>/dev/null; done"
+ffmpeg_two="ls $folder/*.wav | xargs -P 2 -n 1 bash -c '$ffmpeg_one'"
+defaults="$tool --json $folder > /dev/null"
 jobs1="$tool --json --jobs 1 $folder > /dev/null"
-jobs2="$tool --json --jobs 2 $folder > /dev/null"
-# The readings do not depend on the host block size; large blocks save the
-# provisional reading the processor makes after every offline callback.
-jobs2LargeBlocks="$tool --json --jobs 2 --block 65536 $folder > /dev/null"
+hostBlocks="$tool --json --block 512 $folder > /dev/null"
 
 if command -v hyperfine > /dev/null; then
     hyperfine --warmup 1 --runs "$runs" \
+        -n "zevo-measure (defaults)" "$defaults" \
         -n "zevo-measure --jobs 1" "$jobs1" \
-        -n "zevo-measure --jobs 2" "$jobs2" \
-        -n "zevo-measure --jobs 2 --block 65536" "$jobs2LargeBlocks" \
-        -n "ffmpeg ebur128=peak=true, one file after another" "$ffmpeg_all"
+        -n "zevo-measure --block 512" "$hostBlocks" \
+        -n "ffmpeg ebur128=peak=true, one file after another" "$ffmpeg_all" \
+        -n "ffmpeg ebur128=peak=true, two at a time" "$ffmpeg_two"
 else
-    for command in "$jobs1" "$jobs2" "$jobs2LargeBlocks" "$ffmpeg_all"; do
+    for command in "$defaults" "$jobs1" "$hostBlocks" "$ffmpeg_all" "$ffmpeg_two"; do
         echo "$command"
         for _ in $(seq "$runs"); do
             /usr/bin/time -f "  %e s wall, %U s user, %S s system" bash -c "$command"

@@ -57,6 +57,26 @@ TEST_F (RunningAnalysis, OfflineCallbackOf12000FramesGivesTwoStepsThenAProvision
     EXPECT_EQ (processor.historyCount.load(), 2u);
 }
 
+TEST_F (RunningAnalysis, OfflineCallbackEndingBetweenBoundariesRepeatsTheWindowsOfTheLastBoundary)
+{
+    prepare (48000.0, true);
+    processSine (19200);
+    const auto atBoundary = processor.getSnapshot();
+    ASSERT_TRUE (std::isfinite (atBoundary.momentaryLufs));
+
+    // 100 quiet frames later the momentary loudness is still that of 0.4 s;
+    // the peak and the time already cover the new frames.
+    processSine (100, 0.05f);
+    const auto between = processor.getSnapshot();
+    EXPECT_EQ (between.momentaryLufs, atBoundary.momentaryLufs);
+    EXPECT_DOUBLE_EQ (between.measuredSeconds, 19300.0 / 48000.0);
+    EXPECT_NEAR (between.samplePeakDbfs[0], 20.0 * std::log10 (0.05), 0.01);
+
+    // The next boundary, at 19680 frames, takes the quiet frames in.
+    processSine (380, 0.05f);
+    EXPECT_LT (processor.getSnapshot().momentaryLufs, atBoundary.momentaryLufs);
+}
+
 TEST_F (RunningAnalysis, StepsFallOnRoundedTenthsOfASecond)
 {
     struct Case { double rate; int frames; std::uint64_t points; };

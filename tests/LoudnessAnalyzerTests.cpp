@@ -97,15 +97,20 @@ namespace
 //==============================================================================
 // The readings follow a plain engine fed the same audio, and the maxima are
 // sampled exactly on the 10 ms boundaries: the momentary one on every boundary
-// from 0.4 s, the short-term one on every tenth from 3 s. The signal rises
-// steadily, so a reading or maximum taken one frame early or late, or a
-// maximum not sampled on every boundary, differs from the reference.
+// from 0.4 s, the short-term one on every tenth from 3 s. Between boundaries a
+// provisional reading repeats the momentary and short-term loudness of the last
+// boundary; at rates where 10 ms is no whole number of frames the short-term
+// one is only read on every tenth boundary. The integrated loudness always
+// covers every frame fed. The signal rises steadily, so a
+// reading or maximum taken one frame early or late, or a maximum not sampled on
+// every boundary, differs from the reference.
 struct BoundaryCase
 {
     double rate;
     std::vector<std::int64_t> firstBoundaries;
     std::int64_t firstMomentaryFrame;
     std::int64_t firstShortTermFrame;
+    int boundariesPerShortTermReading;
 };
 
 void PrintTo (const BoundaryCase& c, std::ostream* os) { *os << c.rate << " Hz"; }
@@ -140,32 +145,49 @@ TEST_P (LoudnessAnalyzerBoundaries, ReadingsAndMaximaFollowTheEngineOnBoundaries
     ReferenceEngine reference (param.rate, channels);
     double momentaryMax = negInf;
     double shortTermMax = negInf;
+    double momentaryAtBoundary = negInf;
+    double shortTermAtBoundary = negInf;
     size_t boundary = 0;
     std::int64_t fed = 0;
 
     for (auto end : feedEnds)
     {
+        bool onBoundary = false;
+
         for (; boundary < boundaries.size() && boundaries[boundary] <= end; ++boundary)
         {
             reference.feedUpTo (signal, boundaries[boundary]);
+            onBoundary = boundaries[boundary] == end;
 
             if (boundaries[boundary] >= param.firstMomentaryFrame)
-                momentaryMax = std::max (momentaryMax, reference.momentary());
+            {
+                momentaryAtBoundary = reference.momentary();
+                momentaryMax = std::max (momentaryMax, momentaryAtBoundary);
+            }
 
-            if ((boundary + 1) % 10 == 0 && boundaries[boundary] >= param.firstShortTermFrame)
-                shortTermMax = std::max (shortTermMax, reference.shortTerm());
+            if (boundaries[boundary] >= param.firstShortTermFrame)
+            {
+                if ((boundary + 1) % (size_t) param.boundariesPerShortTermReading == 0)
+                    shortTermAtBoundary = reference.shortTerm();
+
+                if ((boundary + 1) % 10 == 0)
+                    shortTermMax = std::max (shortTermMax, reference.shortTerm());
+            }
         }
 
         reference.feedUpTo (signal, end);
         ASSERT_TRUE (feed (analyzer, signal, channels, fed, end));
         fed = end;
 
-        const auto record = measureOnce (analyzer, false);
+        const auto provisional = measureOnce (analyzer, false);
         SCOPED_TRACE (testing::Message() << "after " << fed << " frames");
-        expectReading (record.maxMomentaryLufs, momentaryMax);
-        expectReading (record.maxShortTermLufs, shortTermMax);
-        expectReading (record.momentaryLufs, fed >= param.firstMomentaryFrame ? reference.momentary() : negInf);
-        expectReading (record.shortTermLufs, fed >= param.firstShortTermFrame ? reference.shortTerm() : negInf);
+        expectReading (provisional.maxMomentaryLufs, momentaryMax);
+        expectReading (provisional.maxShortTermLufs, shortTermMax);
+        expectReading (provisional.momentaryLufs, onBoundary && fed >= param.firstMomentaryFrame ? reference.momentary()
+                                                                                                   : momentaryAtBoundary);
+        expectReading (provisional.shortTermLufs, onBoundary && fed >= param.firstShortTermFrame ? reference.shortTerm()
+                                                                                                  : shortTermAtBoundary);
+        expectReading (provisional.integratedLufs, reference.integrated());
 
         if (::testing::Test::HasFailure())
             return;
@@ -175,9 +197,9 @@ TEST_P (LoudnessAnalyzerBoundaries, ReadingsAndMaximaFollowTheEngineOnBoundaries
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, LoudnessAnalyzerBoundaries, ::testing::Values (
-    BoundaryCase { 48000.0, { 480, 960, 1440, 1920 }, 19200, 144000 },
-    BoundaryCase { 44100.0, { 441, 882, 1323, 1764 }, 17640, 132300 },
-    BoundaryCase { 11025.0, { 110, 221, 331, 441, 551 }, 4410, 33075 }),
+    BoundaryCase { 48000.0, { 480, 960, 1440, 1920 }, 19200, 144000, 1 },
+    BoundaryCase { 44100.0, { 441, 882, 1323, 1764 }, 17640, 132300, 1 },
+    BoundaryCase { 11025.0, { 110, 221, 331, 441, 551 }, 4410, 33075, 10 }),
     [] (const auto& testInfo) { return "At" + std::to_string ((int) testInfo.param.rate) + "Hz"; });
 
 //==============================================================================
@@ -214,8 +236,10 @@ TEST (LoudnessAnalyzer, ProvisionalMeasureLeavesIntervalAndMaximaToTheNextCommit
     EXPECT_FLOAT_EQ (closing.samplePeakDbfs[0], intervalLevels.peakDbfs);
     EXPECT_FLOAT_EQ (closing.rmsDbfs[0], intervalLevels.rmsDbfs);
 
-    // Maxima move only at boundaries and commits.
-    EXPECT_GT (provisional.momentaryLufs, provisional.maxMomentaryLufs);
+    // Maxima move only at boundaries and commits. Between boundaries the
+    // provisional momentary loudness is that of the last boundary (0.4 s),
+    // older than the committed one (0.405 s) and so lower on this rising tone.
+    EXPECT_LT (provisional.momentaryLufs, committed.momentaryLufs);
     EXPECT_EQ (provisional.maxMomentaryLufs, committed.maxMomentaryLufs);
     EXPECT_EQ (closing.maxMomentaryLufs, closing.momentaryLufs);
     EXPECT_DOUBLE_EQ (closing.measuredSeconds, 19700.0 / rate);

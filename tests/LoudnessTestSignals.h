@@ -87,6 +87,7 @@ namespace loudness_test
 
         double momentary() const { return query (ebur128_loudness_momentary); }
         double shortTerm() const { return query (ebur128_loudness_shortterm); }
+        double integrated() const { return query (ebur128_loudness_global); }
         double range() const { return query (ebur128_loudness_range); }
 
     private:

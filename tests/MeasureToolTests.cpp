@@ -52,7 +52,7 @@ TEST (MeasureArguments, ParsesOptionsAndFilesAndRejectsUsageErrors)
 {
     MeasureArguments defaults;
     ASSERT_TRUE (defaults.parse ({}));
-    EXPECT_EQ (defaults.blockSize, 512);
+    EXPECT_EQ (defaults.blockSize, 65536);
     EXPECT_FALSE (defaults.json);
     EXPECT_TRUE (defaults.files.isEmpty());
 
@@ -87,7 +87,7 @@ TEST_F (AudioFileFolder, SameFileGivesTheSameReadingsAtEveryHostBlockSize)
     ASSERT_EQ (reference.history.size(), 36u);
     EXPECT_TRUE (std::isfinite (reference.snapshot.shortTermLufs));
 
-    for (int blockSize : { 1, 64, 512, 4096 })
+    for (int blockSize : { 1, 64, 512, 4096, 65536 })
         expectSameReadings (OfflineMeasurement (blockSize).measureFile (file), reference, "block size " + juce::String (blockSize));
 }
 

@@ -293,7 +293,7 @@ juce::String MeasureArguments::getUsage()
            "  the audio files inside it and its subfolders, in sorted order.\n"
            "  With no file it measures a built-in reference programme.\n"
            "  --json            one JSON object per file, on one line\n"
-           "  --block N         host block size in frames (1 to 65536, default 512)\n"
+           "  --block N         host block size in frames (1 to 65536, default 65536)\n"
            "  --history FILE    write the 100 ms history (time, momentary, short-term) as CSV;\n"
            "                    with several files, FILE-1.csv, FILE-2.csv, ...\n"
            "  --png FILE        write a picture of the meter's window showing the measurement;\n"

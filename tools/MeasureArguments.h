@@ -11,7 +11,9 @@
 class MeasureArguments
 {
 public:
-    static constexpr int defaultBlockSize = 512;
+    // The readings do not depend on the host block size; the largest block
+    // hands audio to the analysis least often.
+    static constexpr int defaultBlockSize = 65536;
     static constexpr int maxBlockSize = 65536;
     static constexpr int defaultPictureWidth = 1040;
     static constexpr int minPictureWidth = 936;

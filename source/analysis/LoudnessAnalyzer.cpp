@@ -16,8 +16,6 @@ namespace
     constexpr double momentarySeconds = 0.4;
     constexpr double shortTermSeconds = 3.0;
     constexpr std::uint64_t boundariesPerStep = 10; // 10 ms boundaries in a 100 ms step
-    constexpr int piecesPerMomentaryWindow = 40;
-    constexpr int piecesPerShortTermWindow = 300;
 
     float finiteOrNegInf (double value)
     {
@@ -53,6 +51,10 @@ bool LoudnessAnalyzer::prepare (double rate, int channelCount)
     rangeHistogram.clear();
     pieceEnergies.clear();
     lastBoundaryFrame = 0;
+    momentaryAtBoundary = MeterSnapshot::negativeInfinity;
+    shortTermAtBoundary = MeterSnapshot::negativeInfinity;
+    integratedBlocks = 0;
+    integratedLufs = MeterSnapshot::negativeInfinity;
 
     if (! std::isfinite (rate) || rate < minRate || rate > maxRate || (channelCount != 1 && channelCount != 2))
         return false;
@@ -96,7 +98,15 @@ void LoudnessAnalyzer::measure (MeterSnapshot& out, bool commit)
     MeterSnapshot r = committed;
     r.measuredSeconds = (double) framesTotal / sampleRate;
     r.valid = true;
-    readLoudness (r);
+
+    // Between boundaries a provisional reading repeats the windows of the last
+    // boundary: reading them afresh would sum up to 3 s of audio again.
+    if (commit || framesTotal == lastBoundaryFrame)
+        readWindows (r);
+    else
+        repeatWindowsOfLastBoundary (r);
+
+    readIntegratedAndRange (r);
 
     if (commit)
     {
@@ -117,7 +127,7 @@ void LoudnessAnalyzer::measure (MeterSnapshot& out, bool commit)
 
 LoudnessRangeBounds LoudnessAnalyzer::getRangeBounds() const
 {
-    const auto percentiles = rangeHistogram.findGatedPercentiles();
+    const auto percentiles = rangeHistogram.getGatedPercentiles();
 
     if (! percentiles)
         return {};
@@ -163,7 +173,7 @@ bool LoudnessAnalyzer::feedEngine (const float* frames, int count)
             if (usesPieceEnergies)
                 recordPieceEnergy();
 
-            sampleMaximaAtBoundary();
+            sampleWindowsAtBoundary();
             nextBoundaryFrame = boundaryFrame (++boundaryIndex);
         }
     }
@@ -181,44 +191,62 @@ void LoudnessAnalyzer::recordPieceEnergy()
         usesPieceEnergies = false;
 }
 
-void LoudnessAnalyzer::sampleMaximaAtBoundary()
+void LoudnessAnalyzer::sampleWindowsAtBoundary()
 {
     double loudness = 0.0;
 
     if (framesTotal >= thresholdFrame (momentarySeconds) && readMomentary (loudness))
-        committed.maxMomentaryLufs = std::max (committed.maxMomentaryLufs, finiteOrNegInf (loudness));
+    {
+        momentaryAtBoundary = finiteOrNegInf (loudness);
+        committed.maxMomentaryLufs = std::max (committed.maxMomentaryLufs, momentaryAtBoundary);
+    }
 
-    if (boundaryIndex % boundariesPerStep == 0
+    // From the pieces' energies the short-term loudness costs nothing on any
+    // boundary; from the engine it is read only where the maximum needs it.
+    const bool stepBoundary = boundaryIndex % boundariesPerStep == 0;
+
+    if ((stepBoundary || usesPieceEnergies)
         && framesTotal >= thresholdFrame (shortTermSeconds)
         && readShortTerm (loudness))
     {
-        committed.maxShortTermLufs = std::max (committed.maxShortTermLufs, finiteOrNegInf (loudness));
+        shortTermAtBoundary = finiteOrNegInf (loudness);
 
-        // The engine takes a block for its own loudness range only once a second;
-        // the meter's range takes the short-term energy at every 100 ms step.
-        rangeHistogram.addShortTermEnergy (energyOfLoudness (loudness));
+        if (stepBoundary)
+        {
+            committed.maxShortTermLufs = std::max (committed.maxShortTermLufs, shortTermAtBoundary);
+
+            // The engine takes a block for its own loudness range only once a second;
+            // the meter's range takes the short-term energy at every 100 ms step.
+            rangeHistogram.addShortTermEnergy (energyOfLoudness (loudness));
+        }
     }
 }
 
 bool LoudnessAnalyzer::readMomentary (double& lufs) const
 {
-    return readWindow (piecesPerMomentaryWindow, ebur128_loudness_momentary, lufs);
+    if (readsPieceEnergies (TenMillisecondEnergies::momentaryPieces))
+    {
+        lufs = loudnessOfEnergy (pieceEnergies.momentaryMean());
+        return true;
+    }
+
+    return ebur128_loudness_momentary (engineState, &lufs) == EBUR128_SUCCESS;
 }
 
 bool LoudnessAnalyzer::readShortTerm (double& lufs) const
 {
-    return readWindow (piecesPerShortTermWindow, ebur128_loudness_shortterm, lufs);
-}
-
-bool LoudnessAnalyzer::readWindow (int pieces, int (*engineQuery) (ebur128_state*, double*), double& lufs) const
-{
-    if (usesPieceEnergies && framesTotal == lastBoundaryFrame && pieceEnergies.size() >= pieces)
+    if (readsPieceEnergies (TenMillisecondEnergies::shortTermPieces))
     {
-        lufs = loudnessOfEnergy (pieceEnergies.meanOfLast (pieces));
+        lufs = loudnessOfEnergy (pieceEnergies.shortTermMean());
         return true;
     }
 
-    return engineQuery (engineState, &lufs) == EBUR128_SUCCESS;
+    return ebur128_loudness_shortterm (engineState, &lufs) == EBUR128_SUCCESS;
+}
+
+bool LoudnessAnalyzer::readsPieceEnergies (int windowPieces) const
+{
+    return usesPieceEnergies && framesTotal == lastBoundaryFrame && pieceEnergies.size() >= windowPieces;
 }
 
 void LoudnessAnalyzer::accumulateLevels (const float* frames, int count)
@@ -242,7 +270,7 @@ void LoudnessAnalyzer::accumulateLevels (const float* frames, int count)
     }
 }
 
-void LoudnessAnalyzer::readLoudness (MeterSnapshot& r) const
+void LoudnessAnalyzer::readWindows (MeterSnapshot& r) const
 {
     double loudness = 0.0;
 
@@ -251,12 +279,47 @@ void LoudnessAnalyzer::readLoudness (MeterSnapshot& r) const
 
     if (r.measuredSeconds >= shortTermSeconds && readShortTerm (loudness))
         r.shortTermLufs = finiteOrNegInf (loudness);
+}
 
-    if (ebur128_loudness_global (engineState, &loudness) == EBUR128_SUCCESS)
-        r.integratedLufs = finiteOrNegInf (loudness);
+void LoudnessAnalyzer::repeatWindowsOfLastBoundary (MeterSnapshot& r) const
+{
+    // Both thresholds fall on boundaries, so a window not yet read at the last
+    // boundary is not due yet.
+    if (lastBoundaryFrame >= thresholdFrame (momentarySeconds))
+        r.momentaryLufs = momentaryAtBoundary;
+
+    if (lastBoundaryFrame >= thresholdFrame (shortTermSeconds))
+        r.shortTermLufs = shortTermAtBoundary;
+}
+
+void LoudnessAnalyzer::readIntegratedAndRange (MeterSnapshot& r)
+{
+    double loudness = 0.0;
+
+    // The engine's integrated loudness changes only when it closes a gating
+    // block, so it is asked again only then: summing its histogram on every
+    // provisional reading would cost more than the audio between them.
+    const auto blocks = gatingBlocksClosed();
+
+    if (blocks != integratedBlocks && ebur128_loudness_global (engineState, &loudness) == EBUR128_SUCCESS)
+    {
+        integratedLufs = finiteOrNegInf (loudness);
+        integratedBlocks = blocks;
+    }
+
+    r.integratedLufs = integratedLufs;
 
     const double range = rangeHistogram.loudnessRange();
     r.loudnessRangeLu = std::isfinite (range) ? (float) range : 0.0f;
+}
+
+std::uint64_t LoudnessAnalyzer::gatingBlocksClosed() const
+{
+    // The engine closes its first 400 ms block after four of its 100 ms
+    // periods and one more after every further period; it rounds the period
+    // to whole frames its own way.
+    const auto period = ((std::uint64_t) std::lround (sampleRate) + 5) / 10;
+    return framesTotal < 4 * period ? 0 : (framesTotal - 4 * period) / period + 1;
 }
 
 void LoudnessAnalyzer::readPeaksAndLevels (MeterSnapshot& r) const

@@ -32,7 +32,10 @@ public:
         count, or when the engine does not take the frames. */
     bool addFrames (const float* frames, int count);
 
-    /** A committing measurement closes the current interval, a provisional one leaves it open. */
+    /** A committing measurement closes the current interval, a provisional one
+        leaves it open. Between 10 ms boundaries a provisional measurement gives
+        the momentary and short-term loudness of the last boundary; everything
+        else covers every frame fed. */
     void measure (MeterSnapshot& out, bool commit);
 
     /** The ends of the loudness range that measure() reports, as of the audio fed so far. */
@@ -45,12 +48,15 @@ private:
     std::uint64_t thresholdFrame (double seconds) const;
     bool feedEngine (const float* frames, int count);
     void recordPieceEnergy();
-    void sampleMaximaAtBoundary();
+    void sampleWindowsAtBoundary();
     bool readMomentary (double& lufs) const;
     bool readShortTerm (double& lufs) const;
-    bool readWindow (int pieces, int (*engineQuery) (ebur128_state*, double*), double& lufs) const;
+    bool readsPieceEnergies (int windowPieces) const;
     void accumulateLevels (const float* frames, int count);
-    void readLoudness (MeterSnapshot& r) const;
+    void readWindows (MeterSnapshot& r) const;
+    void repeatWindowsOfLastBoundary (MeterSnapshot& r) const;
+    void readIntegratedAndRange (MeterSnapshot& r);
+    std::uint64_t gatingBlocksClosed() const;
     void readPeaksAndLevels (MeterSnapshot& r) const;
     void clearInterval();
     void destroyEngineState();
@@ -69,4 +75,12 @@ private:
     bool usesPieceEnergies = false;
     std::uint64_t lastBoundaryFrame = 0;
     TenMillisecondEnergies pieceEnergies;
+
+    // The momentary and short-term loudness as last read on a boundary.
+    float momentaryAtBoundary = MeterSnapshot::negativeInfinity;
+    float shortTermAtBoundary = MeterSnapshot::negativeInfinity;
+
+    // The engine's integrated loudness and the number of gating blocks it had closed then.
+    std::uint64_t integratedBlocks = 0;
+    float integratedLufs = MeterSnapshot::negativeInfinity;
 };

@@ -43,6 +43,7 @@ namespace
 void LoudnessRangeHistogram::clear()
 {
     counts.fill (0);
+    percentiles.reset();
 }
 
 void LoudnessRangeHistogram::addShortTermEnergy (double energy)
@@ -51,12 +52,20 @@ void LoudnessRangeHistogram::addShortTermEnergy (double energy)
         return;
 
     ++counts[(size_t) binOfEnergy (energy)];
+
+    // Read far more often than values arrive (on every reading, against once
+    // per 100 ms of audio), so the percentiles are found here.
+    percentiles = findGatedPercentiles();
 }
 
 double LoudnessRangeHistogram::loudnessRange() const
 {
-    const auto percentiles = findGatedPercentiles();
     return percentiles ? percentiles->highLufs - percentiles->lowLufs : 0.0;
+}
+
+std::optional<LoudnessRangeHistogram::GatedPercentiles> LoudnessRangeHistogram::getGatedPercentiles() const
+{
+    return percentiles;
 }
 
 std::optional<LoudnessRangeHistogram::GatedPercentiles> LoudnessRangeHistogram::findGatedPercentiles() const

@@ -33,11 +33,13 @@ public:
 
     /** The 10th and 95th percentile of the gated values, the ends of the range;
         nothing while no value passes the gates. */
-    std::optional<GatedPercentiles> findGatedPercentiles() const;
+    std::optional<GatedPercentiles> getGatedPercentiles() const;
 
 private:
+    std::optional<GatedPercentiles> findGatedPercentiles() const;
     int firstBinAboveRelativeGate() const;
     int binAtRank (int firstBin, std::uint64_t rank) const;
 
     std::array<std::uint64_t, binCount> counts {};
+    std::optional<GatedPercentiles> percentiles;
 };

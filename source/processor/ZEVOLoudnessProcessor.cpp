@@ -259,8 +259,16 @@ bool ZEVOLoudnessProcessor::analyseNextBlock (AnalysisPass& pass)
     if (block.resetToken == pass.currentToken && ! analysisFailed)
         measureBlock (pass, block);
 
+    // An offline callback waits for a freed block only after finding the ring
+    // full; waking it for every block would cost more than a small block's
+    // analysis. Its flush is answered, and woken, once the ring is empty.
+    const bool callbackMayWaitForRoom = ring.isFull();
     ring.finishedRead();
-    announceProgress();
+    ++analysisProgress;
+
+    if (callbackMayWaitForRoom)
+        wakeOfflineCallback();
+
     return true;
 }
 
@@ -352,6 +360,11 @@ void ZEVOLoudnessProcessor::publishFinalReading (AnalysisPass& pass)
 void ZEVOLoudnessProcessor::announceProgress()
 {
     ++analysisProgress;
+    wakeOfflineCallback();
+}
+
+void ZEVOLoudnessProcessor::wakeOfflineCallback()
+{
     if (offlineWaiting)
         analysisProgressEvent.signal();
 }

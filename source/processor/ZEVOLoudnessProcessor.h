@@ -119,6 +119,7 @@ private:
     void clearHistory();
     void appendHistoryPoint (float momentaryLufs, float shortTermLufs);
     void announceProgress();
+    void wakeOfflineCallback();
     bool queueBlocks (const juce::AudioBuffer<float>&, std::uint64_t token, bool offline, OfflineWait&);
     void copyFrames (const juce::AudioBuffer<float>&, int start, int numFrames, float* interleaved) const;
     void flushOffline (OfflineWait&);
