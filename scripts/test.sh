@@ -24,15 +24,19 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build/tsan --output-on-failure --timeout 900 \
         -R 'ConcurrencyStress|RunningAnalysis|OfflineHandOff|StalledReader'
 
-# The stored-state fuzzer: a second, lean clang build of the shared code with
-# sanitizers and coverage; any finding (crash, sanitizer report, setting out of
-# range, slow input) fails the run.
+# The fuzzers for stored states and for the tool's audio file readers: a
+# second, lean clang build of the shared code with sanitizers and coverage; any
+# finding (crash, sanitizer report, setting out of range, audio claimed beyond
+# the file, slow input) fails the run.
 fuzz_build=build/fuzz
 cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DZEVO_SANITIZE=address,undefined -DZEVO_BUILD_FUZZER=ON -DZEVO_BUILD_TESTS=OFF
-cmake --build "$fuzz_build" --target zevo_state_fuzzer
-mkdir -p "$fuzz_build/corpus"
+cmake --build "$fuzz_build" --target zevo_state_fuzzer zevo_audio_file_fuzzer
+mkdir -p "$fuzz_build/corpus" "$fuzz_build/audio-corpus"
 "$fuzz_build/tests/fuzz/zevo_state_fuzzer" -max_total_time=60 -timeout=10 \
     -dict=tests/fuzz/state.dict -artifact_prefix="$fuzz_build/" \
     "$fuzz_build/corpus" tests/fuzz/corpus
+"$fuzz_build/tests/fuzz/zevo_audio_file_fuzzer" -max_total_time=60 -timeout=10 -malloc_limit_mb=256 \
+    -dict=tests/fuzz/audio.dict -artifact_prefix="$fuzz_build/audio-" \
+    "$fuzz_build/audio-corpus" tests/fuzz/audio-corpus

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -205,8 +206,9 @@ TEST_F (AudioFileFolder, FolderInParallelGivesTheLinesOfOneAtATimeInTheSameOrder
 
     const auto path = folder.getFullPathName();
     const auto csv = folder.getChildFile ("summary.csv");
-    const auto one = runTool ({ "--json", "--preset", "music", "--jobs", "1", path });
-    const auto two = runTool ({ "--json", "--preset", "music", "--jobs", "2", "--csv", csv.getFullPathName(), path });
+    // Quiet: the summary line holds the wall time, which differs from run to run.
+    const auto one = runTool ({ "--quiet", "--json", "--preset", "music", "--jobs", "1", path });
+    const auto two = runTool ({ "--quiet", "--json", "--preset", "music", "--jobs", "2", "--csv", csv.getFullPathName(), path });
 
     EXPECT_EQ (one.exitCode, 1) << one.output;
     EXPECT_EQ (two.exitCode, 1) << two.output;
@@ -243,20 +245,21 @@ TEST_F (AudioFileFolder, FolderInParallelGivesTheLinesOfOneAtATimeInTheSameOrder
 
 namespace
 {
-    /** Processes whose command line mentions the text, found through /proc. */
-    int processesMentioning (const juce::String& text)
+    /** The ids of the processes whose command line mentions the text, found through /proc. */
+    std::vector<pid_t> processesMentioning (const juce::String& text)
     {
-        int count = 0;
+        std::vector<pid_t> found;
 
         for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
         {
             std::ifstream file (entry.getChildFile ("cmdline").getFullPathName().toStdString());
             std::string commandLine ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
             std::replace (commandLine.begin(), commandLine.end(), '\0', ' ');
-            count += commandLine.find (text.toStdString()) != std::string::npos ? 1 : 0;
+            if (commandLine.find (text.toStdString()) != std::string::npos)
+                found.push_back ((pid_t) entry.getFileName().getIntValue());
         }
 
-        return count;
+        return found;
     }
 }
 
@@ -279,13 +282,13 @@ TEST_F (AudioFileFolder, InterruptStopsTheWorkersAndWritesNoSummary)
     posix_spawn_file_actions_destroy (&actions);
 
     const auto workerFiles = folder.getFullPathName() + "/long-";
-    EXPECT_TRUE (testsignals::waitUntil ([&] { return processesMentioning (workerFiles) == 2; }));
+    EXPECT_TRUE (testsignals::waitUntil ([&] { return processesMentioning (workerFiles).size() == 2; }));
     ::kill (parent, SIGINT);
 
     int state = 0;
     ASSERT_EQ (::waitpid (parent, &state, 0), parent);
     EXPECT_TRUE (WIFSIGNALED (state) && WTERMSIG (state) == SIGINT);
-    EXPECT_TRUE (testsignals::waitUntil ([&] { return processesMentioning (workerFiles) == 0; }, 1000))
+    EXPECT_TRUE (testsignals::waitUntil ([&] { return processesMentioning (workerFiles).empty(); }, 1000))
         << "workers left running";
     EXPECT_FALSE (csv.exists());
     EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*summary*").isEmpty())
@@ -308,4 +311,225 @@ TEST_F (AudioFileFolder, HistoryFileHoldsOnePointPer100Ms)
     ASSERT_EQ (runTool ({ "--history", history.getFullPathName(), file.getFullPathName(), file.getFullPathName() }).exitCode, 0);
     EXPECT_TRUE (folder.getChildFile ("history-1.csv").existsAsFile());
     EXPECT_TRUE (folder.getChildFile ("history-2.csv").existsAsFile());
+}
+
+namespace
+{
+    size_t offsetOf (const juce::MemoryBlock& bytes, const char* tag)
+    {
+        const auto* begin = static_cast<const char*> (bytes.getData());
+        return (size_t) (std::search (begin, begin + bytes.getSize(), tag, tag + std::strlen (tag)) - begin);
+    }
+
+    void putLittleEndian (juce::MemoryBlock& bytes, size_t offset, juce::uint32 value, int size)
+    {
+        for (int k = 0; k < size; ++k)
+            bytes[offset + (size_t) k] = (char) (value >> (8 * k));
+    }
+
+    void putBigEndian (juce::MemoryBlock& bytes, size_t offset, juce::uint32 value, int size)
+    {
+        for (int k = 0; k < size; ++k)
+            bytes[offset + (size_t) k] = (char) (value >> (8 * (size - 1 - k)));
+    }
+
+    /** Zeroes 32 bytes in the middle of a file: in a FLAC stream one frame, in an Ogg stream one page. */
+    void zeroTheMiddle (juce::MemoryBlock& bytes)
+    {
+        for (size_t k = 0; k < 32; ++k)
+            bytes[bytes.getSize() / 2 + k] = 0;
+    }
+
+    /** The time of the first damage in a line such as "damaged: 2 ..., the first at 1.4 s". */
+    double firstDamageSeconds (const juce::String& output)
+    {
+        return output.fromFirstOccurrenceOf ("damaged: ", false, false).fromFirstOccurrenceOf (" at ", false, false).getDoubleValue();
+    }
+}
+
+TEST_F (AudioFileFolder, DamagedFilesAreRefusedOrReportedAsDamagedAndNeverMeasuredAsSound)
+{
+    const auto programme = varyingProgramme (2, 48000 * 3, 48000.0);
+    juce::WavAudioFormat wavFormat;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+    const auto wav = writeAudio ("sound.wav", programme, 48000.0, wavFormat, 16);
+    const juce::File sound[] { wav, writeAudio ("sound.aiff", programme, 48000.0, aiff, 16),
+                               writeAudio ("sound.flac", programme, 48000.0, flac, 16),
+                               writeAudio ("sound.ogg", programme, 48000.0, ogg, 16) };
+
+    using Edit = std::function<void (juce::MemoryBlock&)>;
+    const auto formatChunk = [] (juce::MemoryBlock& b) { return offsetOf (b, "fmt ") + 8; };
+    const auto aiffCommon = [] (juce::MemoryBlock& b) { return offsetOf (b, "COMM") + 8; };
+    const auto cutInHalf = [] (juce::MemoryBlock& b) { b.setSize (b.getSize() / 2); };
+
+    struct Case { const char* name; const juce::File& source; Edit edit; int exitCode; const char* message; };
+    const Case cases[] {
+        { "bits-7.wav", wav, [&] (auto& b) { putLittleEndian (b, formatChunk (b) + 14, 7, 2); }, 1,
+          "bits-7.wav: the format chunk says 7 bits per sample" },
+        { "format-past-end.wav", wav, [&] (auto& b) { putLittleEndian (b, offsetOf (b, "fmt ") + 4, 0xfffffff0, 4); }, 1,
+          "the 'fmt ' chunk claims 4294967280 bytes, but only" },
+        { "65535-channels.wav", wav, [&] (auto& b) { putLittleEndian (b, formatChunk (b) + 2, 65535, 2); }, 1, "65535 channels" },
+        { "no-channels.wav", wav, [&] (auto& b) { putLittleEndian (b, formatChunk (b) + 2, 0, 2); }, 1, "the format chunk says 0 channels" },
+        { "rate-0.wav", wav, [&] (auto& b) { putLittleEndian (b, formatChunk (b) + 4, 0, 4); }, 1, "a sample rate of 0 Hz" },
+        { "adpcm.wav", wav, [&] (auto& b) { putLittleEndian (b, formatChunk (b), 2, 2); }, 1, "encoding 0x0002" },
+        { "no-data.wav", wav, [&] (auto& b) { b.copyFrom ("junk", (int) offsetOf (b, "data"), 4); }, 1, "the file has no data chunk" },
+        { "cut-short.wav", wav, cutInHalf, 0, "warning: the header claims 3.0 s of audio, the file holds 1.5 s" },
+        { "bits-7.aiff", sound[1], [&] (auto& b) { putBigEndian (b, aiffCommon (b) + 6, 7, 2); }, 1,
+          "the COMM chunk says 7 bits per sample" },
+        { "rate-0.aiff", sound[1], [&] (auto& b) { for (int k = 0; k < 10; ++k) b[aiffCommon (b) + 8 + (size_t) k] = 0; }, 1,
+          "a sample rate of 0 Hz" },
+        { "frame.flac", sound[2], zeroTheMiddle, 1, "damaged: 1 undecodable FLAC frame, at 1." },
+        { "cut-short.flac", sound[2], cutInHalf, 1, "undecodable FLAC frame" },
+        { "page.ogg", sound[3], zeroTheMiddle, 1, "damaged: 1 gap in the Ogg Vorbis stream, at 1." },
+    };
+
+    for (const auto& file : sound)
+    {
+        const auto run = runTool ({ file.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.contains ("Status            OK")) << run.output;
+    }
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (c.source.loadFileAsData (bytes));
+        c.edit (bytes);
+        const auto damaged = folder.getChildFile (c.name);
+        ASSERT_TRUE (damaged.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto run = runTool ({ damaged.getFullPathName() });
+        EXPECT_EQ (run.exitCode, c.exitCode) << c.name << "\n" << run.output;
+        EXPECT_TRUE (run.output.contains (c.message)) << c.name << "\n" << run.output;
+    }
+}
+
+TEST_F (AudioFileFolder, DamagedFileNeverPassesAndCarriesItsDamageIntoJsonAndCsv)
+{
+    juce::FlacAudioFormat flac;
+    const auto sound = writeAudio ("sound.flac", varyingProgramme (2, 48000 * 3, 48000.0), 48000.0, flac, 16);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (sound.loadFileAsData (bytes));
+    zeroTheMiddle (bytes);
+    const auto damaged = folder.getChildFile ("damaged.flac");
+    ASSERT_TRUE (damaged.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    // A target the sound file meets: only the damage can fail the other.
+    const auto soundLufs = (double) firstJsonObject (runTool ({ "--json", sound.getFullPathName() }).output)["integratedLufs"];
+    const auto target = juce::String (soundLufs, 1);
+    const auto csv = folder.getChildFile ("report.csv");
+    const auto run = runTool ({ "--json", "--target", target, "--csv", csv.getFullPathName(),
+                                damaged.getFullPathName(), sound.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+
+    juce::Array<juce::var> objects;
+    for (const auto& line : juce::StringArray::fromLines (run.output))
+        if (line.startsWith ("{"))
+            objects.add (juce::JSON::parse (line));
+    ASSERT_EQ (objects.size(), 2) << run.output;
+    EXPECT_FALSE ((bool) objects[0]["compliant"]);
+    EXPECT_TRUE (objects[0]["damage"].toString().startsWith ("1 undecodable FLAC frame, at ")) << run.output;
+    EXPECT_TRUE ((bool) objects[1]["compliant"]) << run.output;
+    EXPECT_TRUE (objects[1]["damage"].isVoid());
+    EXPECT_NEAR (firstDamageSeconds (run.output), 1.5, 0.3) << run.output;
+
+    const auto rows = juce::StringArray::fromLines (csv.loadFileAsString().trim());
+    ASSERT_EQ (rows.size(), 3);
+    EXPECT_TRUE (rows[1].endsWith (",\"DAMAGED: " + objects[0]["damage"].toString() + "\"")) << rows[1];
+    EXPECT_TRUE (rows[2].endsWith (",PASS")) << rows[2];
+}
+
+TEST_F (AudioFileFolder, WorkerEndedFromOutsideReportsItsFileAndTheOthersAreMeasured)
+{
+    writeWav ("a.wav", testsignals::sine (1, 48000, 48000.0, 1000.0, 0.1f), 48000.0);
+    writeWav ("b-long.wav", varyingProgramme (1, 48000 * 180, 48000.0), 48000.0);
+    writeWav ("c.wav", testsignals::sine (1, 48000, 48000.0, 1000.0, 0.1f), 48000.0);
+
+    juce::ChildProcess tool;
+    ASSERT_TRUE (tool.start ({ ZEVO_MEASURE_PATH, "--json", "--jobs", "1", folder.getFullPathName() }));
+
+    const auto longFile = folder.getChildFile ("b-long.wav").getFullPathName();
+    std::vector<pid_t> workers;
+    ASSERT_TRUE (testsignals::waitUntil ([&] { return (workers = processesMentioning (longFile)).size() == 1; }));
+    ::kill (workers.front(), SIGKILL);
+
+    const auto output = tool.readAllProcessOutput();
+    ASSERT_TRUE (tool.waitForProcessToFinish (30000));
+    EXPECT_EQ (tool.getExitCode(), 1u) << output;
+    EXPECT_TRUE (output.contains (longFile + ": not measured: the measuring process was stopped by signal 9")) << output;
+
+    juce::StringArray measured;
+    for (const auto& line : juce::StringArray::fromLines (output))
+        if (line.startsWith ("{"))
+            measured.add (juce::JSON::parse (line)["file"].toString().fromLastOccurrenceOf ("/", false, false));
+    EXPECT_EQ (measured, juce::StringArray ({ "a.wav", "c.wav" }));
+}
+
+namespace
+{
+    /** Runs the tool with its standard error on a new pseudo-terminal and its
+        standard output going nowhere; returns what the terminal received. */
+    juce::String runOnTerminal (std::vector<const char*> argv)
+    {
+        int terminal = -1, device = -1;
+        if (::openpty (&terminal, &device, nullptr, nullptr, nullptr) != 0)
+            return {};
+
+        argv.insert (argv.begin(), ZEVO_MEASURE_PATH);
+        argv.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2 (&actions, device, STDERR_FILENO);
+        posix_spawn_file_actions_addclose (&actions, terminal);
+        pid_t child = 0;
+        const bool started = posix_spawn (&child, argv[0], &actions, nullptr, const_cast<char**> (argv.data()), environ) == 0;
+        posix_spawn_file_actions_destroy (&actions);
+        ::close (device);
+
+        juce::MemoryOutputStream received;
+        char buffer[4096];
+        for (ssize_t count; started && (count = ::read (terminal, buffer, sizeof (buffer))) > 0;)
+            received.write (buffer, (size_t) count);
+
+        ::close (terminal);
+        if (started)
+            ::waitpid (child, nullptr, 0);
+        return received.toUTF8();
+    }
+}
+
+TEST_F (AudioFileFolder, FolderRunShowsProgressOnlyOnATerminalAndEndsWithASummary)
+{
+    // Against a target of -20 LUFS the first passes, the second fails.
+    writeWav ("a-pass.wav", testsignals::sine (2, 48000, 48000.0, 1000.0, 0.1f), 48000.0);
+    writeWav ("b-fail.wav", testsignals::sine (2, 48000, 48000.0, 1000.0, 0.01f), 48000.0);
+    ASSERT_TRUE (folder.getChildFile ("c-broken.wav").replaceWithText ("not audio"));
+
+    const auto path = folder.getFullPathName();
+    const auto pathText = path.toStdString();
+    const juce::String summary ("3 files, 2.0 s of audio in ");
+    const juce::String counts (": 1 PASS, 1 FAIL, 1 not readable or damaged");
+    const auto progress = juce::String::fromUTF8 ("3/3 files · 100 % · 1 PASS 1 FAIL 1 not readable or damaged");
+    const juce::String brokenLine (path + "/c-broken.wav: not a readable");
+
+    const auto piped = runTool ({ "--target", "-20", path }).output;
+    EXPECT_TRUE (piped.contains (summary) && piped.contains (counts)) << piped;
+    EXPECT_FALSE (piped.containsChar ('\r')) << "no progress line off a terminal\n" << piped;
+
+    const auto shown = runOnTerminal ({ "--target", "-20", "--jobs", "2", pathText.c_str() });
+    EXPECT_TRUE (shown.contains (progress)) << shown;
+    EXPECT_TRUE (shown.contains ("\r\033[K" + brokenLine)) << "the progress line is cleared before an error line\n" << shown;
+    EXPECT_TRUE (shown.contains (progress + "\033[K\r\033[K" + summary)) << "and before the summary\n" << shown;
+    EXPECT_TRUE (shown.fromFirstOccurrenceOf (summary, false, false).trimEnd().contains (counts));
+
+    for (const auto& quiet : { runTool ({ "--quiet", "--target", "-20", path }).output,
+                               runOnTerminal ({ "--quiet", "--target", "-20", pathText.c_str() }) })
+    {
+        EXPECT_TRUE (quiet.contains (brokenLine)) << quiet;
+        EXPECT_FALSE (quiet.contains (summary) || quiet.contains ("files " + juce::String::fromUTF8 ("·"))) << quiet;
+    }
 }

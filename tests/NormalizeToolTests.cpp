@@ -288,8 +288,9 @@ TEST_F (NormalizeTool, MirroredFolderInParallelEqualsOneAtATime)
     writeAudio ("in/sub/b.flac", varyingProgramme (1, 44100 * 2, 44100.0), 44100.0, flac, 24);
     writeAudio ("in/sub/deeper/c.aiff", peakyProgramme (48000 * 3, 48000.0), 48000.0, aiff, 16);
 
-    const auto one = runTool ({ "--json", "--preset", "voice", "--jobs", "1", "--normalize", path ("one"), path ("in") });
-    const auto two = runTool ({ "--json", "--preset", "voice", "--jobs", "2", "--normalize", path ("two"), path ("in") });
+    // Quiet: the summary line holds the wall time, which differs from run to run.
+    const auto one = runTool ({ "--quiet", "--json", "--preset", "voice", "--jobs", "1", "--normalize", path ("one"), path ("in") });
+    const auto two = runTool ({ "--quiet", "--json", "--preset", "voice", "--jobs", "2", "--normalize", path ("two"), path ("in") });
 
     EXPECT_EQ (one.exitCode, 0) << one.output;
     EXPECT_EQ (two.exitCode, one.exitCode);

@@ -38,6 +38,6 @@ int main (int argc, char** argv)
     if (parsed.worker && (prctl (PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parsed.workerParent))
         return MeasureCommand::analysisFailed;
 
-    MeasureCommand command (std::cout, std::cerr, isatty (STDERR_FILENO) != 0 && ! parsed.worker);
+    MeasureCommand command (std::cout, std::cerr, isatty (STDERR_FILENO) != 0 && ! parsed.worker && ! parsed.quiet);
     return command.run (parsed);
 }

@@ -49,6 +49,8 @@ bool MeasureArguments::parse (const juce::StringArray& arguments)
             optionsEnded = true;
         else if (argument == "--help" || argument == "-h")
             showHelp = true;
+        else if (argument == "--quiet")
+            quiet = true;
         else if (argument == "--json")
         {
             json = true;
@@ -299,6 +301,7 @@ juce::String MeasureArguments::getUsage()
            "  --width W         width of the picture in pixels (936 to 1560, default 1040)\n"
            "  --csv FILE        write one row of readings and the verdict per file\n"
            "  --jobs N          measure N files at a time (default: the number of cores)\n"
+           "  --quiet           no progress line and no summary on stderr, only errors\n"
            "  --target LUFS     check each file: integrated loudness within the tolerance of\n"
            "                    LUFS (-70 to 0) and true peak not above the ceiling\n"
            "  --preset NAME     the target of a preset: " + presets.joinIntoString (", ") + "\n"
@@ -311,7 +314,8 @@ juce::String MeasureArguments::getUsage()
            "  --overwrite       let --normalize replace copies that exist already\n"
            "  --shard K/N       measure only share K of N of the files: every file whose\n"
            "                    position (from 0) modulo N is K-1, for running on N machines\n"
-           "Exit status: 0 all measured (and all passed), 1 a file could not be read or has more\n"
-           "             than two channels, 2 usage error, 3 the analysis failed,\n"
+           "Exit status: 0 all measured (and all passed), 1 a file could not be read, is damaged\n"
+           "             or has more than two channels, 2 usage error, 3 the analysis failed,\n"
+
            "             4 all measured but a file failed the check (1 and 3 take precedence).\n";
 }

@@ -56,6 +56,8 @@ public:
 
     bool showHelp = false;
     bool json = false;
+    /** No progress line and no summary of a run over several files. */
+    bool quiet = false;
     bool worker = false;
     int workerParent = 0;
     int blockSize = defaultBlockSize;

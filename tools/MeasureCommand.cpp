@@ -30,6 +30,7 @@ namespace
                 return delivery != nullptr && ! delivery->judge (result.snapshot).compliant ? MeasureCommand::verdictFailed
                                                                                             : MeasureCommand::allMeasured;
             case MeasurementResult::Outcome::analysisFailed: return MeasureCommand::analysisFailed;
+            case MeasurementResult::Outcome::damaged:
             case MeasurementResult::Outcome::unreadable:     return MeasureCommand::fileNotMeasured;
         }
         return MeasureCommand::fileNotMeasured;
@@ -100,7 +101,9 @@ int MeasureCommand::run (const MeasureArguments& arguments)
     if (! jobs)
         return usageError;
 
-    if (arguments.jobs > 1 && jobs->size() > 1)
+    // Several files are measured in worker processes even one at a time, so
+    // that a reader that crashes on one file cannot end the run.
+    if (jobs->size() > 1)
         measureInWorkers (arguments, *jobs);
     else
         measureFiles (arguments, *jobs);
@@ -156,6 +159,14 @@ void MeasureCommand::measureFiles (const MeasureArguments& arguments, const std:
 
 void MeasureCommand::measureInWorkers (const MeasureArguments& arguments, const std::vector<Job>& jobs)
 {
+    juce::Array<double> statedSeconds;
+    for (const auto& job : jobs)
+        statedSeconds.add (FolderProgress::statedSecondsOf (juce::File::getCurrentWorkingDirectory().getChildFile (job.file)));
+
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
+    folderProgress.emplace (statedSeconds, arguments.delivery.has_value());
+    showFolderProgress (startMs);
+
     // The measurement engine is serialised across the whole process, so files
     // run in parallel only in processes of their own; each worker writes its
     // own file's outputs.
@@ -167,10 +178,17 @@ void MeasureCommand::measureInWorkers (const MeasureArguments& arguments, const 
                      },
                      [&] (int index, const juce::String& workerOutput, const juce::String& failure)
                      {
-                         const auto report = failure.isEmpty() ? FileReport::fromJson (workerOutput) : std::nullopt;
-                         emit (report ? *report : workerFailure (arguments, jobs[(size_t) index].file,
-                                                                 failure.isEmpty() ? "gave no readings" : failure));
+                         const auto parsed = failure.isEmpty() ? FileReport::fromJson (workerOutput) : std::nullopt;
+                         const auto report = parsed ? *parsed : workerFailure (arguments, jobs[(size_t) index].file,
+                                                                               failure.isEmpty() ? "gave no readings" : failure);
+                         emit (report);
+                         folderProgress->fileDone (index, report.status);
+                         showFolderProgress (startMs);
                      });
+
+    clearProgress();
+    if (! arguments.quiet)
+        errors << folderProgress->summaryLine ((juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0) << std::endl;
 }
 
 FileReport MeasureCommand::measure (const MeasureArguments& arguments, const juce::String& file,
@@ -208,6 +226,9 @@ FileReport MeasureCommand::reportOn (const MeasureArguments& arguments, const Me
     report.status = statusOf (result, correction, delivery);
     report.csvRow = csvRowFor (arguments, result, correction);
 
+    if (result.warning.isNotEmpty())
+        report.errors << result.name << ": warning: " << result.warning << "\n";
+
     if (result.outcome != MeasurementResult::Outcome::measured)
         report.errors << ResultFormatter::toErrorLine (result) << "\n";
 
@@ -237,11 +258,11 @@ FileReport MeasureCommand::workerFailure (const MeasureArguments& arguments, con
 {
     MeasurementResult result;
     result.name = file;
-    result.outcome = MeasurementResult::Outcome::analysisFailed;
-    result.problem = "the measuring process " + failure;
+    result.outcome = MeasurementResult::Outcome::unreadable;
+    result.problem = "not measured: the measuring process " + failure;
 
     FileReport report;
-    report.status = analysisFailed;
+    report.status = fileNotMeasured;
     report.csvRow = csvRowFor (arguments, result, nullptr);
     report.errors << ResultFormatter::toErrorLine (result) << "\n";
     return report;
@@ -284,6 +305,7 @@ bool MeasureCommand::writePicture (const juce::String& pictureFile, int width, c
 
 void MeasureCommand::emit (const FileReport& report)
 {
+    clearProgress();
     output << report.output << std::flush;
     errors << report.errors << std::flush;
     csvRows.add (report.csvRow);
@@ -317,11 +339,24 @@ void MeasureCommand::showProgress (const juce::String& name, double fraction)
         return;
 
     shownPercent = percent;
+    progressShown = true;
     errors << "\r" << name << ": " << percent << "%" << std::flush;
+}
+
+void MeasureCommand::showFolderProgress (double startMs)
+{
+    if (! progressEnabled)
+        return;
+
+    progressShown = true;
+    const auto elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+    errors << "\r" << folderProgress->progressLine (elapsedSeconds) << "\033[K" << std::flush;
 }
 
 void MeasureCommand::clearProgress()
 {
-    if (shownPercent >= 0)
+    if (progressShown)
         errors << "\r\033[K" << std::flush;
+
+    progressShown = false;
 }

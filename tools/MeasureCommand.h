@@ -2,6 +2,7 @@
 
 #include "FileCorrection.h"
 #include "FileReport.h"
+#include "FolderProgress.h"
 #include "MeasureArguments.h"
 #include "MeasurementResult.h"
 
@@ -56,12 +57,15 @@ private:
     void emit (const FileReport&);
     int finish (const MeasureArguments&);
     void showProgress (const juce::String& name, double fraction);
+    void showFolderProgress (double startMs);
     void clearProgress();
 
     std::ostream& output;
     std::ostream& errors;
     bool progressEnabled;
     int shownPercent = -1;
+    bool progressShown = false;
+    std::optional<FolderProgress> folderProgress;
     double renderStartMs = 0.0;
     int status = allMeasured;
     juce::StringArray csvRows;

@@ -23,6 +23,8 @@ struct MeasurementResult
     enum class Outcome
     {
         measured,
+        /** Measured, but the decoder reported damaged audio: no verdict is given. */
+        damaged,
         analysisFailed,
         unreadable
     };
@@ -30,6 +32,11 @@ struct MeasurementResult
     juce::String name;
     Outcome outcome = Outcome::unreadable;
     juce::String problem;
+    /** What was damaged and where, for the damaged outcome. */
+    juce::String damage;
+    /** Said on the error stream without changing the outcome, such as a file
+        holding less audio than its header claims. */
+    juce::String warning;
 
     double sampleRate = 0.0;
     int channels = 0;

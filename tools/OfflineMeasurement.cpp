@@ -1,5 +1,6 @@
 #include "OfflineMeasurement.h"
 
+#include "AudioFileOpener.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 
 #include <algorithm>
@@ -13,22 +14,24 @@ OfflineMeasurement::OfflineMeasurement (int blockSizeToUse, ProgressCallback onP
 MeasurementResult OfflineMeasurement::measureFile (const juce::File& file) const
 {
     const auto name = file.getFullPathName();
-
-    if (! file.existsAsFile())
-        return unreadable (name, "no such file");
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto opened = AudioFileOpener::open (file);
+    const auto& reader = opened.reader;
 
     if (reader == nullptr)
-        return unreadable (name, "not a readable WAV, AIFF, FLAC or Ogg file");
+        return unreadable (name, opened.problem);
 
     if (reader->numChannels < 1 || reader->numChannels > 2)
         return unreadable (name, "has " + juce::String (reader->numChannels)
                                      + " channels; only mono and stereo can be measured");
 
-    return measureReader (name, *reader);
+    auto result = measureReader (name, *reader);
+    result.warning = reader->getShortfall();
+    result.damage = reader->getDamage();
+
+    if (result.damage.isNotEmpty() && result.outcome == MeasurementResult::Outcome::measured)
+        result.outcome = MeasurementResult::Outcome::damaged;
+
+    return result;
 }
 
 MeasurementResult OfflineMeasurement::measureReader (const juce::String& name, juce::AudioFormatReader& reader) const
@@ -64,36 +67,34 @@ MeasurementResult OfflineMeasurement::measureReader (const juce::String& name, j
 void OfflineMeasurement::render (ZEVOLoudnessProcessor& processor, juce::AudioFormatReader& reader,
                                  std::vector<HistoryPoint>& history) const
 {
-    const auto length = framesToRender (reader);
     juce::AudioBuffer<float> buffer ((int) reader.numChannels, blockSize);
     juce::MidiBuffer midi;
 
-    for (juce::int64 position = 0; position < length; position += buffer.getNumSamples())
+    for (juce::int64 position = 0; position < framesToRender (reader); position += buffer.getNumSamples())
     {
-        const int frames = (int) std::min ((juce::int64) blockSize, length - position);
+        const int frames = (int) std::min ((juce::int64) blockSize, framesToRender (reader) - position);
         buffer.setSize (buffer.getNumChannels(), frames, false, false, true);
         reader.read (&buffer, 0, frames, position, true, true);
+
+        // A decoder that finds the audio ending early says so by shortening the reader.
+        const auto framesRead = (int) std::min ((juce::int64) frames, framesToRender (reader) - position);
+        if (framesRead <= 0)
+            break;
+
+        buffer.setSize (buffer.getNumChannels(), framesRead, true, false, true);
         processor.processBlock (buffer, midi);
         collectNewHistory (processor, history);
 
         if (onProgress)
-            onProgress ((double) (position + frames) / (double) length);
+            onProgress ((double) (position + framesRead) / (double) framesToRender (reader));
     }
 }
 
 juce::int64 OfflineMeasurement::framesToRender (const juce::AudioFormatReader& reader)
 {
-    auto frames = std::max ((juce::int64) 0, reader.lengthInSamples);
-
-    // A WAV or AIFF header may announce more audio than the file holds; the
-    // reader would then make up silence, for hours if the header says so.
-    const bool uncompressed = reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
-    const auto bytesPerFrame = (juce::int64) reader.numChannels * reader.bitsPerSample / 8;
-
-    if (uncompressed && reader.input != nullptr && bytesPerFrame > 0)
-        frames = std::min (frames, reader.input->getTotalLength() / bytesPerFrame);
-
-    return frames;
+    // The file readers never claim more audio than the file holds, and lower
+    // the length when a decoder finds the end early.
+    return std::max ((juce::int64) 0, reader.lengthInSamples);
 }
 
 void OfflineMeasurement::collectNewHistory (const ZEVOLoudnessProcessor& processor, std::vector<HistoryPoint>& history)

@@ -48,10 +48,11 @@ juce::String ResultFormatter::toJson (const MeasurementResult& result, const Del
     add ("invalidSamples", juce::String (result.invalidSamples));
     add ("analysisFailed", result.analysisFailed ? "true" : "false");
     add ("historyCount", juce::String (result.historyCount));
+    add ("damage", isDamaged (result) ? juce::JSON::toString (juce::var (result.damage)) : juce::String ("null"));
 
     if (delivery != nullptr)
     {
-        const auto verdict = delivery->judge (s);
+        const auto verdict = verdictOf (result, *delivery);
         add ("target", jsonNumber (delivery->targetLufs, levelDecimals));
         add ("ceiling", jsonNumber (delivery->ceilingDbtp, levelDecimals));
         add ("tolerance", jsonNumber (delivery->toleranceLu, levelDecimals));
@@ -71,6 +72,8 @@ juce::String ResultFormatter::reading (double value, int decimals)
 
 juce::String ResultFormatter::statusText (const MeasurementResult& result)
 {
+    if (isDamaged (result))
+        return "DAMAGED (" + result.damage + ")";
     if (result.analysisFailed)
         return "ANALYSIS ERROR";
     if (result.droppedFrames > 0)
@@ -80,9 +83,39 @@ juce::String ResultFormatter::statusText (const MeasurementResult& result)
     return "OK";
 }
 
+juce::String ResultFormatter::verdictText (const MeasurementResult& result, const DeliveryTarget* delivery)
+{
+    if (isDamaged (result))
+        return "DAMAGED: " + result.damage;
+
+    if (delivery == nullptr)
+        return {};
+
+    return verdictText (delivery->judge (result.snapshot));
+}
+
 juce::String ResultFormatter::verdictText (const DeliveryTarget::Verdict& verdict)
 {
     return verdict.compliant ? juce::String ("PASS") : "FAIL: " + verdict.reason;
+}
+
+DeliveryTarget::Verdict ResultFormatter::verdictOf (const MeasurementResult& result, const DeliveryTarget& delivery)
+{
+    auto verdict = delivery.judge (result.snapshot);
+
+    // Readings of damaged audio say nothing about the delivery.
+    if (isDamaged (result))
+    {
+        verdict.compliant = false;
+        verdict.reason = "the file is damaged";
+    }
+
+    return verdict;
+}
+
+bool ResultFormatter::isDamaged (const MeasurementResult& result)
+{
+    return result.outcome == MeasurementResult::Outcome::damaged;
 }
 
 juce::String ResultFormatter::toTable (const MeasurementResult& result, const DeliveryTarget* delivery)
@@ -103,7 +136,7 @@ juce::String ResultFormatter::toTable (const MeasurementResult& result, const De
         : tableRow ("Target", reading (delivery->targetLufs, levelDecimals) + juce::String::fromUTF8 (" LUFS ±")
                                   + reading (delivery->toleranceLu, levelDecimals) + " LU, true peak up to "
                                   + reading (delivery->ceilingDbtp, levelDecimals) + " dBTP")
-              + tableRow ("Verdict", verdictText (delivery->judge (s)));
+              + tableRow ("Verdict", verdictText (result, delivery));
 
     return result.name + "\n"
            + tableRow ("Format", juce::String (result.sampleRate, 0) + " Hz, " + (stereo ? "stereo" : "mono"))
@@ -147,7 +180,7 @@ juce::String ResultFormatter::toCsvRow (const MeasurementResult& result, const D
     if (result.outcome == MeasurementResult::Outcome::analysisFailed)
         fields.add (csvField ("ANALYSIS ERROR: " + result.problem));
     else
-        fields.add (delivery != nullptr ? csvField (verdictText (delivery->judge (s))) : juce::String());
+        fields.add (csvField (verdictText (result, delivery)));
 
     return fields.joinIntoString (",");
 }
@@ -179,6 +212,9 @@ juce::String ResultFormatter::toHistoryCsv (const MeasurementResult& result)
 
 juce::String ResultFormatter::toErrorLine (const MeasurementResult& result)
 {
+    if (isDamaged (result))
+        return result.name + ": damaged: " + result.damage;
+
     const auto kind = result.outcome == MeasurementResult::Outcome::analysisFailed ? "ANALYSIS ERROR: " : "";
     return result.name + ": " + kind + result.problem;
 }

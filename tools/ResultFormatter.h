@@ -34,10 +34,14 @@ public:
     static juce::String reading (double value, int decimals);
     static juce::String verdictText (const DeliveryTarget::Verdict&);
     static juce::String tableRow (const juce::String& caption, const juce::String& value);
+    /** PASS or FAIL with the reason, DAMAGED with the damage, or nothing without a target. */
+    static juce::String verdictText (const MeasurementResult&, const DeliveryTarget*);
     static juce::String csvField (const juce::String&);
     static juce::String csvNumber (double value, int decimals);
 
 private:
     static juce::String jsonPair (const float (&values)[2]);
     static juce::String statusText (const MeasurementResult&);
+    static DeliveryTarget::Verdict verdictOf (const MeasurementResult&, const DeliveryTarget&);
+    static bool isDamaged (const MeasurementResult&);
 };

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+/** A reader that knows how much audio its header claims and whether what it
+    decoded was sound. A decoder that finds the audio ending early lowers
+    lengthInSamples to where it ended, so a reader that asks again stops there. */
+class CheckedAudioReader : public juce::AudioFormatReader
+{
+public:
+    CheckedAudioReader (juce::InputStream* sourceStream, const juce::String& nameOfFormat);
+
+    /** Empty while everything read so far decoded cleanly, otherwise what was
+        damaged and where the first damage lies. */
+    virtual juce::String getDamage() const { return {}; }
+
+    /** Empty when the file holds all the audio its header claims, otherwise a
+        warning that says how much it holds. Final once everything is read. */
+    juce::String getShortfall() const;
+
+    /** The length of the audio the header states and the file holds, as far as
+        is known before reading; 0 when the header states none. */
+    double getStatedSeconds() const;
+
+protected:
+    /** Stands for the length of a stream whose header does not state it. */
+    static constexpr juce::int64 unstatedLength = (juce::int64) 1 << 40;
+
+    /** The decoder found the end of the audio at this frame. */
+    void endAt (juce::int64 frame);
+    bool hasEnded() const { return ended; }
+
+    /** Silence in the channels from frame done of the read to its end. */
+    static void clearRest (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer, int done, int numSamples);
+
+    /** The length the header states; negative when it states none. */
+    juce::int64 claimedLength = -1;
+
+private:
+    bool ended = false;
+};

@@ -1,0 +1,29 @@
+#include "DecodeDamage.h"
+
+DecodeDamage::DecodeDamage (const juce::String& singularName, const juce::String& pluralName)
+    : singular (singularName),
+      plural (pluralName)
+{
+}
+
+void DecodeDamage::record (juce::int64 framePosition)
+{
+    if (framePosition == lastPosition)
+        return;
+
+    if (count == 0)
+        firstPosition = framePosition;
+
+    lastPosition = framePosition;
+    ++count;
+}
+
+juce::String DecodeDamage::describe (double sampleRate) const
+{
+    if (count == 0)
+        return {};
+
+    const auto at = juce::String ((double) firstPosition / sampleRate, 1) + " s";
+    return count == 1 ? "1 " + singular + ", at " + at
+                      : juce::String (count) + " " + plural + ", the first at " + at;
+}

@@ -1,0 +1,185 @@
+#include "FlacFileReader.h"
+
+namespace
+{
+    FlacFileReader& readerOf (void* clientData)
+    {
+        return *static_cast<FlacFileReader*> (clientData);
+    }
+}
+
+FlacFileReader::FlacFileReader (juce::InputStream* sourceStream)
+    : CheckedAudioReader (sourceStream, "FLAC file")
+{
+    usesFloatingPointData = true;
+
+    if (! openStream())
+        problem = "not a readable FLAC stream";
+    else if (sampleRate <= 0.0)
+        problem = "the FLAC stream info says a sample rate of 0 Hz";
+}
+
+FlacFileReader::~FlacFileReader()
+{
+    if (decoder != nullptr)
+        FLAC__stream_decoder_delete (decoder);
+}
+
+bool FlacFileReader::openStream()
+{
+    decoder = FLAC__stream_decoder_new();
+
+    return decoder != nullptr
+           && FLAC__stream_decoder_init_stream (decoder, readBytes, seekBytes, tellBytes, streamLength, isAtEnd,
+                                                takeFrame, takeMetadata, takeError, this) == FLAC__STREAM_DECODER_INIT_STATUS_OK
+           && FLAC__stream_decoder_process_until_end_of_metadata (decoder)
+           && hasStreamInfo;
+}
+
+juce::String FlacFileReader::getDamage() const
+{
+    return damage.describe (sampleRate);
+}
+
+bool FlacFileReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                                  juce::int64 startSampleInFile, int numSamples)
+{
+    clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer,
+                                       startSampleInFile, numSamples, lengthInSamples);
+
+    if (numSamples > 0 && startSampleInFile != nextFrame && ! seekTo (startSampleInFile))
+        numSamples = 0;
+
+    for (int done = 0; done < numSamples;)
+    {
+        if (pendingCount == 0 && ! decodeMore())
+        {
+            endAt (nextFrame);
+            clearRest (destChannels, numDestChannels, startOffsetInDestBuffer, done, numSamples);
+            break;
+        }
+
+        const int frames = juce::jmin (numSamples - done, pendingCount);
+
+        for (int c = 0; c < juce::jmin (numDestChannels, (int) numChannels); ++c)
+            if (destChannels[c] != nullptr)
+                std::memcpy (reinterpret_cast<float*> (destChannels[c]) + startOffsetInDestBuffer + done,
+                             pending.getReadPointer (c, pendingStart), (size_t) frames * sizeof (float));
+
+        pendingStart += frames;
+        pendingCount -= frames;
+        nextFrame += frames;
+        done += frames;
+    }
+
+    return true;
+}
+
+bool FlacFileReader::decodeMore()
+{
+    while (pendingCount == 0 && ! hasEnded())
+    {
+        const auto state = FLAC__stream_decoder_get_state (decoder);
+
+        if (state > FLAC__STREAM_DECODER_END_OF_STREAM)
+            damage.record (nextFrame);
+
+        if (state >= FLAC__STREAM_DECODER_END_OF_STREAM || ! FLAC__stream_decoder_process_single (decoder))
+            return false;
+    }
+
+    return pendingCount > 0;
+}
+
+bool FlacFileReader::seekTo (juce::int64 frame)
+{
+    pendingCount = 0;
+    nextFrame = frame;
+
+    if (! hasEnded() && FLAC__stream_decoder_seek_absolute (decoder, (FLAC__uint64) frame))
+        return true;
+
+    damage.record (frame);
+    endAt (frame);
+    return false;
+}
+
+FLAC__StreamDecoderReadStatus FlacFileReader::readBytes (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* clientData)
+{
+    const auto count = readerOf (clientData).input->read (buffer, (int) juce::jmin (*bytes, (size_t) 1 << 20));
+    *bytes = (size_t) juce::jmax (0, count);
+    return *bytes > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+}
+
+FLAC__StreamDecoderSeekStatus FlacFileReader::seekBytes (const FLAC__StreamDecoder*, FLAC__uint64 position, void* clientData)
+{
+    return readerOf (clientData).input->setPosition ((juce::int64) position) ? FLAC__STREAM_DECODER_SEEK_STATUS_OK
+                                                                             : FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
+}
+
+FLAC__StreamDecoderTellStatus FlacFileReader::tellBytes (const FLAC__StreamDecoder*, FLAC__uint64* position, void* clientData)
+{
+    *position = (FLAC__uint64) readerOf (clientData).input->getPosition();
+    return FLAC__STREAM_DECODER_TELL_STATUS_OK;
+}
+
+FLAC__StreamDecoderLengthStatus FlacFileReader::streamLength (const FLAC__StreamDecoder*, FLAC__uint64* length, void* clientData)
+{
+    const auto total = readerOf (clientData).input->getTotalLength();
+    *length = (FLAC__uint64) juce::jmax ((juce::int64) 0, total);
+    return total >= 0 ? FLAC__STREAM_DECODER_LENGTH_STATUS_OK : FLAC__STREAM_DECODER_LENGTH_STATUS_UNSUPPORTED;
+}
+
+FLAC__bool FlacFileReader::isAtEnd (const FLAC__StreamDecoder*, void* clientData)
+{
+    return readerOf (clientData).input->isExhausted();
+}
+
+FLAC__StreamDecoderWriteStatus FlacFileReader::takeFrame (const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                                          const FLAC__int32* const buffer[], void* clientData)
+{
+    auto& reader = readerOf (clientData);
+    const auto& header = frame->header;
+    const int frames = (int) header.blocksize;
+    const bool matches = header.channels == reader.numChannels && header.bits_per_sample > 0;
+    const float scale = matches ? 1.0f / (float) ((FLAC__int64) 1 << (header.bits_per_sample - 1)) : 0.0f;
+
+    // A frame whose layout differs from the stream's is damage that the CRCs did not catch.
+    if (! matches)
+        reader.damage.record (reader.nextFrame + reader.pendingCount);
+
+    reader.pending.setSize ((int) reader.numChannels, frames, false, false, true);
+
+    for (int c = 0; c < (int) reader.numChannels; ++c)
+    {
+        auto* samples = reader.pending.getWritePointer (c);
+        for (int i = 0; i < frames; ++i)
+            samples[i] = matches ? (float) buffer[c][i] * scale : 0.0f;
+    }
+
+    reader.pendingStart = 0;
+    reader.pendingCount = frames;
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void FlacFileReader::takeMetadata (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* clientData)
+{
+    auto& reader = readerOf (clientData);
+
+    if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO || reader.hasStreamInfo)
+        return;
+
+    const auto& info = metadata->data.stream_info;
+    reader.hasStreamInfo = true;
+    reader.sampleRate = info.sample_rate;
+    reader.numChannels = info.channels;
+    reader.bitsPerSample = info.bits_per_sample;
+    reader.claimedLength = info.total_samples > 0 ? (juce::int64) info.total_samples : -1;
+    reader.lengthInSamples = info.total_samples > 0 ? (juce::int64) info.total_samples : unstatedLength;
+}
+
+void FlacFileReader::takeError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* clientData)
+{
+    auto& reader = readerOf (clientData);
+    reader.damage.record (reader.nextFrame + reader.pendingCount);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** How far a run over several files has come: the files and the share of their
+    audio done, and how they ended. Says it as a progress line while the run
+    goes on and as one summary line at its end. */
+class FolderProgress
+{
+public:
+    /** The audio length of each file as its header states it (0 when it cannot
+        be read); withTarget counts passes and failures instead of measurements. */
+    FolderProgress (juce::Array<double> fileSeconds, bool withTarget);
+
+    /** The length of the audio a file's header states, 0 when it cannot be read. */
+    static double statedSecondsOf (const juce::File&);
+
+    /** File number index ended with this exit status. */
+    void fileDone (int index, int status);
+
+    /** "37/240 files · 21 % · about 3 min left · 35 PASS 2 FAIL". */
+    juce::String progressLine (double elapsedSeconds) const;
+
+    /** "240 files, 4 h 12 min of audio in 2 min 31 s: 231 PASS, 7 FAIL, 2 not readable or damaged". */
+    juce::String summaryLine (double elapsedSeconds) const;
+
+    /** "4 h 12 min", "2 min 31 s", "12 s", "0.4 s". */
+    static juce::String formatSpan (double seconds);
+
+private:
+    double shareDone() const;
+    juce::String timeLeft (double elapsedSeconds) const;
+    juce::StringArray outcomeCounts (bool all) const;
+
+    juce::Array<double> seconds;
+    double totalSeconds = 0.0;
+    double secondsDone = 0.0;
+    int filesDone = 0;
+    bool withTarget;
+    int measured = 0, failed = 0, notMeasured = 0, analysisErrors = 0;
+};
