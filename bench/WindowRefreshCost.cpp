@@ -91,11 +91,11 @@ double messageThreadShare (int milliseconds)
 
 int measure()
 {
-    auto plugin = PluginBundle::instantiate (sampleRate, blockSize);
+    auto plugin = PluginBundle::instantiate (PluginBundle::Format::vst3, sampleRate, blockSize);
 
     if (plugin == nullptr)
     {
-        std::fprintf (stderr, "cannot load %s\n", PluginBundle::file().getFullPathName().toRawUTF8());
+        std::fprintf (stderr, "cannot load %s\n", PluginBundle::file (PluginBundle::Format::vst3).getFullPathName().toRawUTF8());
         return 1;
     }
 

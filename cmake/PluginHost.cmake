@@ -1,0 +1,25 @@
+# Programs that load the built bundles the way a DAW does: JUCE's VST3 and LV2
+# hosting compiled in, the helpers of tests/host, and where the bundles are.
+function(zevo_add_plugin_host target)
+    juce_add_console_app(${target})
+    target_sources(${target} PRIVATE
+        ${PROJECT_SOURCE_DIR}/tests/host/PluginBundle.cpp
+        ${PROJECT_SOURCE_DIR}/tests/host/QuietXErrors.cpp)
+    target_compile_definitions(${target} PRIVATE
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_LV2=1
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        "ZEVO_VST3_BUNDLE=\"$<TARGET_FILE_DIR:ZEVOLoudnessMeter_VST3>/../..\""
+        "ZEVO_LV2_BUNDLE=\"$<TARGET_FILE_DIR:ZEVOLoudnessMeter_LV2>\""
+        "ZEVO_LV2_URI=\"${ZEVO_LV2_URI}\"")
+    target_include_directories(${target} PRIVATE
+        ${PROJECT_SOURCE_DIR}/tests/host
+        ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK)
+    target_link_libraries(${target} PRIVATE
+        juce::juce_audio_processors
+        juce::juce_recommended_config_flags
+        X11)
+    add_dependencies(${target} ZEVOLoudnessMeter_VST3 ZEVOLoudnessMeter_LV2)
+endfunction()
