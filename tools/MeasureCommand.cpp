@@ -57,6 +57,17 @@ namespace
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
     }
 
+    /** How long a worker may take for a file before it counts as hung: far more
+        than reading, measuring, correcting and measuring again take, even on a
+        loaded machine, and bounded by the file's real size, whatever its header
+        claims. */
+    double timeLimitFor (const juce::File& file)
+    {
+        constexpr double baseSeconds = 120.0;
+        constexpr double secondsPerMebibyte = 2.0;
+        return baseSeconds + secondsPerMebibyte * (double) file.getSize() / (1024.0 * 1024.0);
+    }
+
     int severity (int status)
     {
         switch (status)
@@ -174,7 +185,8 @@ void MeasureCommand::measureInWorkers (const MeasureArguments& arguments, const 
                      [&] (int index)
                      {
                          const auto& job = jobs[(size_t) index];
-                         return arguments.workerArguments (job.file, job.outputs);
+                         return WorkerPool::Task { arguments.workerArguments (job.file, job.outputs),
+                                                   timeLimitFor (fromWorkingDirectory (job.file)) };
                      },
                      [&] (int index, const juce::String& workerOutput, const juce::String& failure)
                      {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-void WorkerPool::run (int count, int jobs, const ArgumentsFor& argumentsFor, const OutputHandler& onOutput)
+void WorkerPool::run (int count, int jobs, const TaskFor& taskFor, const OutputHandler& onOutput)
 {
     std::mutex lock;
     std::condition_variable workerFinished;
@@ -21,7 +21,7 @@ void WorkerPool::run (int count, int jobs, const ArgumentsFor& argumentsFor, con
     {
         for (int index = nextIndex++; index < count; index = nextIndex++)
         {
-            auto result = runWorker (argumentsFor (index));
+            auto result = runWorker (taskFor (index));
             {
                 const std::lock_guard<std::mutex> guard (lock);
                 finished[(size_t) index] = std::move (result);
@@ -49,13 +49,17 @@ void WorkerPool::run (int count, int jobs, const ArgumentsFor& argumentsFor, con
         thread.join();
 }
 
-WorkerPool::Finished WorkerPool::runWorker (const juce::StringArray& arguments)
+WorkerPool::Finished WorkerPool::runWorker (const Task& task)
 {
     WorkerProcess process;
 
-    if (! process.start ("/proc/self/exe", arguments))
+    if (! process.start ("/proc/self/exe", task.arguments))
         return { {}, "could not be started" };
 
-    auto output = process.readAllOutput();
-    return { output, process.waitForExit() };
+    // A worker still running past its limit is ended when the process object goes.
+    const auto output = process.readAllOutput (task.timeLimitSeconds);
+    if (! output)
+        return { {}, "did not finish within " + juce::String (juce::roundToInt (task.timeLimitSeconds)) + " s" };
+
+    return { *output, process.waitForExit() };
 }

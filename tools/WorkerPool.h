@@ -9,15 +9,23 @@
 class WorkerPool
 {
 public:
-    /** The arguments of worker number index. Called on the pool's threads. */
-    using ArgumentsFor = std::function<juce::StringArray (int index)>;
+    /** What worker number index runs with, and how long it may take before
+        it is ended and reported as not finished. */
+    struct Task
+    {
+        juce::StringArray arguments;
+        double timeLimitSeconds;
+    };
+
+    /** The task of worker number index. Called on the pool's threads. */
+    using TaskFor = std::function<Task (int index)>;
 
     /** Called on the thread that runs the pool, for index 0, 1, 2, ... in turn,
         with the standard output of that worker; failure says how it ended when
         it did not exit with status 0. */
     using OutputHandler = std::function<void (int index, const juce::String& output, const juce::String& failure)>;
 
-    static void run (int count, int jobs, const ArgumentsFor&, const OutputHandler&);
+    static void run (int count, int jobs, const TaskFor&, const OutputHandler&);
 
 private:
     struct Finished
@@ -26,5 +34,5 @@ private:
         juce::String failure;
     };
 
-    static Finished runWorker (const juce::StringArray& arguments);
+    static Finished runWorker (const Task&);
 };

@@ -1,9 +1,11 @@
 #include "WorkerProcess.h"
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -58,13 +60,23 @@ bool WorkerProcess::start (const juce::String& program, const juce::StringArray&
     return true;
 }
 
-juce::String WorkerProcess::readAllOutput()
+std::optional<juce::String> WorkerProcess::readAllOutput (double timeLimitSeconds)
 {
     juce::MemoryOutputStream text;
     char buffer[65536];
+    const auto deadlineMs = juce::Time::getMillisecondCounterHiRes() + timeLimitSeconds * 1000.0;
 
     for (;;)
     {
+        const auto remainingMs = deadlineMs - juce::Time::getMillisecondCounterHiRes();
+        pollfd output { outputPipe, POLLIN, 0 };
+
+        if (remainingMs <= 0.0)
+            return std::nullopt;
+
+        if (::poll (&output, 1, (int) std::ceil (remainingMs)) == 0)
+            continue;
+
         const auto count = ::read (outputPipe, buffer, sizeof (buffer));
 
         if (count > 0)
