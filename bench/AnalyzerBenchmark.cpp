@@ -5,14 +5,16 @@
 // reports their processor times and the analyzer's overhead in percent of the
 // engine's time, so that the machine's load affects both alike.
 
+#include "BenchmarkProgramme.h"
 #include "analysis/LoudnessAnalyzer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <random>
 #include <vector>
+
+using BenchmarkProgramme::cpuSecondsOf;
 
 namespace
 {
@@ -87,14 +89,6 @@ namespace
         analyzer.release();
     }
 
-    /** Processor time, which other programs on a shared machine do not inflate. */
-    template <typename Run>
-    double cpuSecondsOf (Run&& run)
-    {
-        const auto start = std::clock();
-        run();
-        return (double) (std::clock() - start) / CLOCKS_PER_SEC;
-    }
 }
 
 static void engineFedDirectly (benchmark::State& state)

@@ -10,6 +10,7 @@
 // their ratios.
 // Running both in one iteration lets the machine's load affect them alike.
 
+#include "BenchmarkProgramme.h"
 #include "OfflineMeasurement.h"
 
 #include <benchmark/benchmark.h>
@@ -17,30 +18,13 @@
 
 #include <chrono>
 #include <ctime>
-#include <random>
 #include <vector>
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int channels = 2;
-    constexpr int totalFrames = 10 * 60 * 48000;
+    using namespace BenchmarkProgramme;
+
     constexpr int engineBlock = 512;
-
-    juce::AudioBuffer<float> makeProgramme()
-    {
-        juce::AudioBuffer<float> audio (channels, totalFrames);
-        std::mt19937 random (42);
-        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-
-        for (int f = 0; f < totalFrames; ++f)
-        {
-            const float level = 0.05f + 0.25f * (float) std::abs (std::sin (f / sampleRate * 0.3));
-            for (int c = 0; c < channels; ++c)
-                audio.setSample (c, f, level * noise (random));
-        }
-        return audio;
-    }
 
     /** The programme file, written on first use and deleted when the program ends. */
     struct ProgrammeFile
@@ -62,7 +46,7 @@ namespace
         return file;
     }
 
-    ProgrammeFile::ProgrammeFile() : file (writeProgramme (makeProgramme())) {}
+    ProgrammeFile::ProgrammeFile() : file (writeProgramme (makeNoise())) {}
 
     /** The file's audio as the engine gets it: decoded and interleaved. */
     std::vector<float> decodeInterleaved (const juce::File& file)

@@ -17,39 +17,22 @@
 //
 // Running both in one iteration lets the machine's load affect them alike.
 
+#include "BenchmarkProgramme.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
 
 #include <algorithm>
-#include <ctime>
-#include <random>
 #include <vector>
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int channels = 2;
-    constexpr int totalFrames = 10 * 60 * 48000;
+    using namespace BenchmarkProgramme;
 
     const juce::AudioBuffer<float>& programme()
     {
-        static const juce::AudioBuffer<float> audio = []
-        {
-            juce::AudioBuffer<float> a (channels, totalFrames);
-            std::mt19937 random (42);
-            std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-
-            for (int f = 0; f < totalFrames; ++f)
-            {
-                const float level = 0.05f + 0.25f * (float) std::abs (std::sin (f / sampleRate * 0.3));
-                for (int c = 0; c < channels; ++c)
-                    a.setSample (c, f, level * noise (random));
-            }
-            return a;
-        }();
-
+        static const auto audio = makeNoise();
         return audio;
     }
 
@@ -112,13 +95,6 @@ namespace
                && ! processor.analysisFailed;
     }
 
-    template <typename Run>
-    double cpuSecondsOf (Run&& run)
-    {
-        const auto start = std::clock();
-        run();
-        return (double) (std::clock() - start) / CLOCKS_PER_SEC;
-    }
 }
 
 static void bounceAgainstEngine (benchmark::State& state)
