@@ -15,14 +15,6 @@ juce::String CheckedAudioReader::getShortfall() const
            + seconds (lengthInSamples) + "; measured what is there";
 }
 
-double CheckedAudioReader::getStatedSeconds() const
-{
-    if (claimedLength < 0 || sampleRate <= 0.0)
-        return 0.0;
-
-    return (double) juce::jmin (claimedLength, lengthInSamples) / sampleRate;
-}
-
 void CheckedAudioReader::endAt (juce::int64 frame)
 {
     ended = true;

@@ -18,10 +18,6 @@ public:
         warning that says how much it holds. Final once everything is read. */
     juce::String getShortfall() const;
 
-    /** The length of the audio the header states and the file holds, as far as
-        is known before reading; 0 when the header states none. */
-    double getStatedSeconds() const;
-
 protected:
     /** Stands for the length of a stream whose header does not state it. */
     static constexpr juce::int64 unstatedLength = (juce::int64) 1 << 40;

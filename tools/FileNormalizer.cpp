@@ -1,5 +1,6 @@
 #include "FileNormalizer.h"
 
+#include "AudioFileOpener.h"
 #include "GainFileWriter.h"
 #include "UnfinishedFile.h"
 
@@ -37,17 +38,20 @@ FileCorrection FileNormalizer::correct (const juce::File& input, const Measureme
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
-    const auto writer = reader != nullptr ? std::make_unique<GainFileWriter> (*reader) : nullptr;
+    const auto checked = AudioFileOpener::open (input);
+    const auto writer = reader != nullptr && checked.reader != nullptr
+                            ? std::make_unique<GainFileWriter> (*reader, *checked.reader)
+                            : nullptr;
     const auto unwritable = writer != nullptr ? writer->whyNotWritable() : juce::String ("it can no longer be read");
 
     if (unwritable.isNotEmpty())
     {
         correction.notWritten = unwritable;
-        correction.failed = reader == nullptr;
+        correction.failed = reader == nullptr || checked.reader == nullptr;
         return correction;
     }
 
-    const auto problem = writeAndMeasure (*writer, OfflineMeasurement::framesToRender (*reader), outputFile, replaceExisting,
+    const auto problem = writeAndMeasure (*writer, OfflineMeasurement::framesToRender (*checked.reader), outputFile, replaceExisting,
                                           measured, correction);
     if (problem.isNotEmpty())
     {
@@ -95,14 +99,7 @@ juce::String FileNormalizer::writeAndMeasure (const GainFileWriter& writer, juce
 
 MeasurementResult FileNormalizer::measureWritten (const juce::File& readablePath, const juce::String& name) const
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<juce::FileInputStream> (readablePath)));
-
-    MeasurementResult result;
-    if (reader != nullptr)
-        result = measurement.measureReader (name, *reader);
-
+    auto result = measurement.measureFile (readablePath);
     result.name = name;
     return result;
 }

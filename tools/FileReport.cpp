@@ -7,6 +7,7 @@ juce::String FileReport::toJson() const
     object->setProperty ("errors", errors);
     object->setProperty ("csvRow", csvRow);
     object->setProperty ("status", status);
+    object->setProperty ("audioSeconds", audioSeconds);
     return juce::JSON::toString (juce::var (object.release()), true);
 }
 
@@ -23,5 +24,6 @@ std::optional<FileReport> FileReport::fromJson (const juce::String& text)
     report.errors = object->getProperty ("errors").toString();
     report.csvRow = object->getProperty ("csvRow").toString();
     report.status = object->getProperty ("status");
+    report.audioSeconds = object->getProperty ("audioSeconds");
     return report;
 }

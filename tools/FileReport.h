@@ -13,6 +13,7 @@ struct FileReport
     juce::String errors;
     juce::String csvRow;
     int status = 0;
+    double audioSeconds = 0.0;
 
     juce::String toJson() const;
 

@@ -1,6 +1,5 @@
 #include "FolderProgress.h"
 
-#include "AudioFileOpener.h"
 #include "MeasureCommand.h"
 
 #include <cmath>
@@ -17,24 +16,19 @@ namespace
     }
 }
 
-FolderProgress::FolderProgress (juce::Array<double> fileSeconds, bool countVerdicts)
-    : seconds (std::move (fileSeconds)),
+FolderProgress::FolderProgress (juce::Array<juce::int64> fileBytes, bool countVerdicts)
+    : bytes (std::move (fileBytes)),
       withTarget (countVerdicts)
 {
-    for (const auto s : seconds)
-        totalSeconds += s;
+    for (const auto size : bytes)
+        totalBytes += size;
 }
 
-double FolderProgress::statedSecondsOf (const juce::File& file)
-{
-    const auto opened = AudioFileOpener::open (file);
-    return opened.reader != nullptr ? opened.reader->getStatedSeconds() : 0.0;
-}
-
-void FolderProgress::fileDone (int index, int status)
+void FolderProgress::fileDone (int index, int status, double audioSeconds)
 {
     ++filesDone;
-    secondsDone += seconds[index];
+    bytesDone += bytes[index];
+    audioSecondsDone += audioSeconds;
 
     switch (status)
     {
@@ -47,7 +41,7 @@ void FolderProgress::fileDone (int index, int status)
 
 juce::String FolderProgress::progressLine (double elapsedSeconds) const
 {
-    juce::StringArray parts { juce::String (filesDone) + "/" + juce::String (seconds.size()) + " files",
+    juce::StringArray parts { juce::String (filesDone) + "/" + juce::String (bytes.size()) + " files",
                               juce::String ((int) (shareDone() * 100.0)) + " %" };
     parts.add (timeLeft (elapsedSeconds));
 
@@ -60,7 +54,7 @@ juce::String FolderProgress::progressLine (double elapsedSeconds) const
 
 juce::String FolderProgress::summaryLine (double elapsedSeconds) const
 {
-    return juce::String (filesDone) + " files, " + formatSpan (totalSeconds) + " of audio in "
+    return juce::String (filesDone) + " files, " + formatSpan (audioSecondsDone) + " of audio in "
            + formatSpan (elapsedSeconds) + ": " + outcomeCounts (true).joinIntoString (", ");
 }
 
@@ -79,9 +73,9 @@ juce::String FolderProgress::formatSpan (double seconds)
 
 double FolderProgress::shareDone() const
 {
-    // Files whose length is unknown count as files only.
-    return totalSeconds > 0.0 ? secondsDone / totalSeconds
-                              : (double) filesDone / (double) juce::jmax (1, seconds.size());
+    // Files of no size (empty, or not regular files) count as files only.
+    return totalBytes > 0 ? (double) bytesDone / (double) totalBytes
+                          : (double) filesDone / (double) juce::jmax (1, bytes.size());
 }
 
 juce::String FolderProgress::timeLeft (double elapsedSeconds) const

@@ -3,20 +3,18 @@
 #include <juce_core/juce_core.h>
 
 /** How far a run over several files has come: the files and the share of their
-    audio done, and how they ended. Says it as a progress line while the run
-    goes on and as one summary line at its end. */
+    audio done (by the files' sizes, which are known without opening them), and
+    how they ended. Says it as a progress line while the run goes on and as one
+    summary line at its end. */
 class FolderProgress
 {
 public:
-    /** The audio length of each file as its header states it (0 when it cannot
-        be read); withTarget counts passes and failures instead of measurements. */
-    FolderProgress (juce::Array<double> fileSeconds, bool withTarget);
+    /** The size of each file in bytes; withTarget counts passes and failures
+        instead of measurements. */
+    FolderProgress (juce::Array<juce::int64> fileBytes, bool withTarget);
 
-    /** The length of the audio a file's header states, 0 when it cannot be read. */
-    static double statedSecondsOf (const juce::File&);
-
-    /** File number index ended with this exit status. */
-    void fileDone (int index, int status);
+    /** File number index ended with this exit status, having measured this much audio. */
+    void fileDone (int index, int status, double audioSeconds);
 
     /** "37/240 files · 21 % · about 3 min left · 35 PASS 2 FAIL". */
     juce::String progressLine (double elapsedSeconds) const;
@@ -32,9 +30,10 @@ private:
     juce::String timeLeft (double elapsedSeconds) const;
     juce::StringArray outcomeCounts (bool all) const;
 
-    juce::Array<double> seconds;
-    double totalSeconds = 0.0;
-    double secondsDone = 0.0;
+    juce::Array<juce::int64> bytes;
+    juce::int64 totalBytes = 0;
+    juce::int64 bytesDone = 0;
+    double audioSecondsDone = 0.0;
     int filesDone = 0;
     bool withTarget;
     int measured = 0, failed = 0, notMeasured = 0, analysisErrors = 0;

@@ -41,8 +41,9 @@ namespace
     }
 }
 
-GainFileWriter::GainFileWriter (juce::AudioFormatReader& reader)
-    : original (reader),
+GainFileWriter::GainFileWriter (juce::AudioFormatReader& originalFormat, juce::AudioFormatReader& originalSamples)
+    : original (originalFormat),
+      samples (originalSamples),
       formats (std::make_unique<juce::AudioFormatManager>())
 {
     formats->registerBasicFormats();
@@ -85,7 +86,7 @@ bool GainFileWriter::write (std::unique_ptr<juce::OutputStream> stream, double g
     for (juce::int64 position = 0; position < frames; position += framesPerBlock)
     {
         const int count = (int) std::min ((juce::int64) framesPerBlock, frames - position);
-        original.read (&block, 0, count, position, true, true);
+        samples.read (&block, 0, count, position, true, true);
 
         if (writer->isFloatingPoint())
         {

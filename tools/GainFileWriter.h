@@ -10,8 +10,10 @@
 class GainFileWriter
 {
 public:
-    /** The reader of the original, positioned anywhere. */
-    explicit GainFileWriter (juce::AudioFormatReader& original);
+    /** original describes the file as the framework reads it (format, sample
+        format, metadata); its audio is read from samples, which reads the same
+        file with the checks of the measurement. Both positioned anywhere. */
+    GainFileWriter (juce::AudioFormatReader& original, juce::AudioFormatReader& samples);
 
     /** Why the file cannot be copied in its own format, or an empty text. */
     juce::String whyNotWritable() const;
@@ -25,5 +27,6 @@ private:
     bool keepsSampleFormat (const juce::AudioFormatWriter&) const;
 
     juce::AudioFormatReader& original;
+    juce::AudioFormatReader& samples;
     std::unique_ptr<juce::AudioFormatManager> formats;
 };

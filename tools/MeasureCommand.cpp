@@ -170,12 +170,14 @@ void MeasureCommand::measureFiles (const MeasureArguments& arguments, const std:
 
 void MeasureCommand::measureInWorkers (const MeasureArguments& arguments, const std::vector<Job>& jobs)
 {
-    juce::Array<double> statedSeconds;
+    // The files are only looked at, never opened, here: opening one is the
+    // workers' job, so that a file that hangs or crashes its reader is theirs.
+    juce::Array<juce::int64> fileBytes;
     for (const auto& job : jobs)
-        statedSeconds.add (FolderProgress::statedSecondsOf (juce::File::getCurrentWorkingDirectory().getChildFile (job.file)));
+        fileBytes.add (fromWorkingDirectory (job.file).getSize());
 
     const auto startMs = juce::Time::getMillisecondCounterHiRes();
-    folderProgress.emplace (statedSeconds, arguments.delivery.has_value());
+    folderProgress.emplace (fileBytes, arguments.delivery.has_value());
     showFolderProgress (startMs);
 
     // The measurement engine is serialised across the whole process, so files
@@ -194,7 +196,7 @@ void MeasureCommand::measureInWorkers (const MeasureArguments& arguments, const 
                          const auto report = parsed ? *parsed : workerFailure (arguments, jobs[(size_t) index].file,
                                                                                failure.isEmpty() ? "gave no readings" : failure);
                          emit (report);
-                         folderProgress->fileDone (index, report.status);
+                         folderProgress->fileDone (index, report.status, report.audioSeconds);
                          showFolderProgress (startMs);
                      });
 
@@ -237,6 +239,7 @@ FileReport MeasureCommand::reportOn (const MeasureArguments& arguments, const Me
     FileReport report;
     report.status = statusOf (result, correction, delivery);
     report.csvRow = csvRowFor (arguments, result, correction);
+    report.audioSeconds = result.snapshot.measuredSeconds;
 
     if (result.warning.isNotEmpty())
         report.errors << result.name << ": warning: " << result.warning << "\n";
