@@ -19,10 +19,19 @@ namespace
             ASSERT_TRUE (processor.isThreadRunning());
         }
 
+        /** Offline, also waits for the provisional reading the callback asked for. */
         void process (juce::AudioBuffer<float> buffer)
         {
             juce::MidiBuffer midi;
             processor.processBlock (buffer, midi);
+
+            if (processor.isNonRealtime())
+                ASSERT_TRUE (waitForOfflineReading());
+        }
+
+        bool waitForOfflineReading()
+        {
+            return testsignals::waitUntil ([&] { return processor.flushesDone == processor.flushRequests; });
         }
 
         void processSine (int frames, float amplitude = 0.5f)
@@ -115,6 +124,7 @@ TEST_F (RunningAnalysis, NonFiniteSamplesAreMeasuredAsZeroAndCounted)
     prepare (48000.0, true);
     juce::MidiBuffer midi;
     processor.processBlock (dirty, midi);
+    ASSERT_TRUE (waitForOfflineReading());
     const auto measured = processor.getSnapshot();
 
     EXPECT_EQ (processor.invalidSamples.load(), 4u);
@@ -141,7 +151,7 @@ TEST_F (RunningAnalysis, ResetSkipsTheBlocksQueuedForTheOldMeasurement)
         ++processor.resetToken;
     }
 
-    // An offline callback returns only when the reader has drained everything before it.
+    // An offline callback's reading follows once the reader has drained everything before it.
     processor.setNonRealtime (true);
     processSine (4800);
 
@@ -203,9 +213,10 @@ TEST_F (RunningAnalysis, StoppingAfterAFailurePublishesNothing)
 TEST_F (RunningAnalysis, ResetAfterAFailureStartsAWorkingMeasurement)
 {
     prepare (48000.0, true);
+    processSine (4800);
     processor.analysisFailed = true;
     processSine (4800);
-    EXPECT_EQ (processor.framesAnalysed.load(), 0u);
+    EXPECT_EQ (processor.framesAnalysed.load(), 4800u);
 
     ++processor.resetToken;
     ASSERT_TRUE (testsignals::waitUntil ([&] { return ! processor.analysisFailed; }));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace
@@ -133,64 +135,120 @@ TEST_F (StalledReader, OfflineCallbackWithoutRunningReaderGivesUpAndCountsTheRes
     activate (2);
     processor.setNonRealtime (true);
     auto oneBlock = testsignals::numbered (2, 1024);
-    for (int i = 0; i < 1023; ++i)
+    for (int i = 0; i < ZEVOLoudnessProcessor::offlineQueueLimit; ++i)
         process (oneBlock);
+    ASSERT_EQ (processor.droppedFrames.load(), 0u);
 
     auto buffer = testsignals::numbered (2, 700);
     process (buffer);
     EXPECT_EQ (processor.droppedFrames.load(), 700u);
+    EXPECT_EQ (processor.ring.getNumQueued(), ZEVOLoudnessProcessor::offlineQueueLimit);
     EXPECT_FALSE (processor.offlineWaiting.load());
     EXPECT_FALSE (processor.analysisFailed.load());
 }
 
-TEST (OfflineHandOff, CallbackReturnsOnlyWhenItsFlushIsAnswered)
+namespace
 {
-    ZEVOLoudnessProcessor processor;
-    processor.setNonRealtime (true);
-    processor.prepareToPlay (48000.0, 4096);
-    juce::MidiBuffer midi;
+    struct OfflineRender
+    {
+        explicit OfflineRender (int maxBlock)
+        {
+            processor.setNonRealtime (true);
+            processor.prepareToPlay (48000.0, maxBlock);
+        }
+
+        void process (juce::AudioBuffer<float>& buffer)
+        {
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+        }
+
+        bool waitForEveryFlush()
+        {
+            return testsignals::waitUntil ([&] { return processor.flushesDone == processor.flushRequests; });
+        }
+
+        ZEVOLoudnessProcessor processor;
+    };
+}
+
+TEST (OfflineHandOff, CallbacksAskForAReadingThatFollowsOnceTheRingHasDrained)
+{
+    OfflineRender render (4096);
 
     for (int callback = 1; callback <= 5; ++callback)
     {
         auto buffer = testsignals::sine (2, 3000, 48000.0, 1000.0, 0.5f);
-        processor.processBlock (buffer, midi);
+        render.process (buffer);
+        EXPECT_EQ (render.processor.flushRequests.load(), (std::uint64_t) callback);
+        EXPECT_FALSE (render.processor.offlineWaiting.load());
 
-        EXPECT_EQ (processor.flushRequests.load(), (std::uint64_t) callback);
-        EXPECT_GE (processor.flushesDone.load(), (std::uint64_t) callback);
-        EXPECT_FALSE (processor.offlineWaiting.load());
-        ASSERT_FALSE (processor.analysisFailed.load());
-        EXPECT_DOUBLE_EQ (processor.getSnapshot().measuredSeconds, callback * 3000 / 48000.0);
+        ASSERT_TRUE (render.waitForEveryFlush());
+        ASSERT_FALSE (render.processor.analysisFailed.load());
+        EXPECT_DOUBLE_EQ (render.processor.getSnapshot().measuredSeconds, callback * 3000 / 48000.0);
     }
 
-    EXPECT_EQ (processor.droppedFrames.load(), 0u);
-    processor.releaseResources();
+    EXPECT_EQ (render.processor.droppedFrames.load(), 0u);
+}
+
+TEST (OfflineHandOff, CallbackAheadOfABusyReaderWaitsForRoomAndDropsNothing)
+{
+    OfflineRender render (1024);
+    auto buffer = testsignals::sine (2, 1024, 48000.0, 1000.0, 0.5f);
+    render.process (buffer); // the reader is past its start-up
+    constexpr int callbacks = 3 * ZEVOLoudnessProcessor::offlineQueueLimit;
+
+    // Another instance holds the engine for a while, so the reader falls behind.
+    std::atomic<bool> engineTaken { false };
+    std::thread busyInstance ([&]
+    {
+        const std::lock_guard<std::mutex> engineBusy (engineMutex);
+        engineTaken = true;
+        juce::Thread::sleep (300);
+    });
+    while (! engineTaken)
+        std::this_thread::yield();
+
+    for (int i = 0; i < callbacks; ++i)
+    {
+        render.process (buffer);
+        EXPECT_LE (render.processor.ring.getNumQueued(), ZEVOLoudnessProcessor::offlineQueueLimit);
+    }
+
+    busyInstance.join();
+    render.processor.releaseResources();
+    EXPECT_EQ (render.processor.droppedFrames.load(), 0u);
+    EXPECT_FALSE (render.processor.analysisFailed.load());
+    EXPECT_EQ (render.processor.framesAnalysed.load(), (std::uint64_t) (callbacks + 1) * 1024u);
+    EXPECT_DOUBLE_EQ (render.processor.getSnapshot().measuredSeconds, (callbacks + 1) * 1024 / 48000.0);
 }
 
 TEST (OfflineHandOff, ReaderWithoutProgressFor5000MsFailsTheAnalysis)
 {
-    ZEVOLoudnessProcessor processor;
-    processor.setNonRealtime (true);
-    processor.prepareToPlay (48000.0, 2048);
-    juce::MidiBuffer midi;
-    auto buffer = testsignals::sine (2, 2048, 48000.0, 1000.0, 0.5f);
-    processor.processBlock (buffer, midi); // the reader is past its start-up
+    OfflineRender render (1024);
+    auto buffer = testsignals::sine (2, 1024, 48000.0, 1000.0, 0.5f);
+    render.process (buffer); // the reader is past its start-up
+    ASSERT_TRUE (render.waitForEveryFlush());
 
     double waitedMs = 0.0;
     {
-        // Another instance holding the engine keeps this reader from making progress.
+        // Another instance holding the engine keeps this reader from making
+        // progress; the callback waits once its queue is full.
         const std::lock_guard<std::mutex> engineBusy (engineMutex);
         const double start = juce::Time::getMillisecondCounterHiRes();
-        processor.processBlock (buffer, midi);
+        for (int i = 0; i <= ZEVOLoudnessProcessor::offlineQueueLimit; ++i)
+            render.process (buffer);
         waitedMs = juce::Time::getMillisecondCounterHiRes() - start;
     }
 
-    EXPECT_TRUE (processor.analysisFailed.load());
+    EXPECT_TRUE (render.processor.analysisFailed.load());
     EXPECT_GT (waitedMs, ZEVOLoudnessProcessor::stallTimeoutMs);
-    EXPECT_FALSE (processor.offlineWaiting.load());
+    EXPECT_FALSE (render.processor.offlineWaiting.load());
 
     // A failed analysis answers later callbacks at once, without waiting again.
     const double start = juce::Time::getMillisecondCounterHiRes();
-    processor.processBlock (buffer, midi);
+    for (int i = 0; i <= ZEVOLoudnessProcessor::offlineQueueLimit; ++i)
+        render.process (buffer);
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, ZEVOLoudnessProcessor::stallTimeoutMs);
-    processor.releaseResources();
+    render.processor.releaseResources();
 }

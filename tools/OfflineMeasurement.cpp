@@ -45,6 +45,7 @@ MeasurementResult OfflineMeasurement::measureReader (const juce::String& name, j
     MeasurementResult result;
     render (processor, reader, result.history);
     processor.releaseResources();
+    collectNewHistory (processor, result.history);
 
     result.name = name;
     result.outcome = outcomeOf (processor);
@@ -99,8 +100,10 @@ juce::int64 OfflineMeasurement::framesToRender (const juce::AudioFormatReader& r
 
 void OfflineMeasurement::collectNewHistory (const ZEVOLoudnessProcessor& processor, std::vector<HistoryPoint>& history)
 {
-    // Each offline callback returns with its audio analysed, and no block holds
-    // more points than the rings keep, so every point is still there to be read.
+    // The analysis runs at most the processor's offline queue behind the
+    // callbacks; that and one block of the tool are far less than the rings
+    // keep, so every point is still there when it is read after a callback or
+    // after the processor is released.
     const std::uint64_t count = processor.historyCount;
 
     for (auto k = (std::uint64_t) history.size(); k < count; ++k)

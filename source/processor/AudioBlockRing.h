@@ -34,7 +34,6 @@ struct AudioBlockRing
     void finishedRead();
 
     int getNumQueued() const { return fifo.getNumReady(); }
-    bool isFull() const { return fifo.getFreeSpace() == 0; }
     void reset() { fifo.reset(); }
 
     AudioBlock& operator[] (int index) { return blocks[(size_t) index]; }

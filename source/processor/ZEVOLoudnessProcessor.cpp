@@ -112,8 +112,11 @@ void ZEVOLoudnessProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (offline)
         wait = { analysisProgress.load(), juce::Time::getMillisecondCounterHiRes() };
 
+    // Offline, the callback asks for a provisional reading of everything it
+    // queued without waiting for it: the analysis thread publishes it once it
+    // has drained the ring.
     if (queueBlocks (buffer, token, offline, wait) && offline)
-        flushOffline (wait);
+        ++flushRequests;
 
     if (offline)
         offlineWaiting = false;
@@ -127,32 +130,27 @@ bool ZEVOLoudnessProcessor::queueBlocks (const juce::AudioBuffer<float>& buffer,
 
     while (written < count)
     {
+        if (offline && ring.getNumQueued() >= offlineQueueLimit && ! waitForRoom (wait))
+            break;
+
         const int index = ring.prepareToWrite();
+        if (index < 0)
+            break;
 
-        if (index >= 0)
-        {
-            auto& block = ring[index];
-            const int n = std::min (count - written, AudioBlock::maxFrames);
-            block.resetToken = token;
-            block.numFrames = n;
-            copyFrames (buffer, written, n, block.samples);
-            ring.finishedWrite();
-            written += n;
-            continue;
-        }
-
-        if (offline)
-        {
-            analysisWakeEvent.signal();
-            if (offlineWaitStep (wait))
-                continue;
-        }
-
-        droppedFrames += (std::uint64_t) (count - written);
-        return false;
+        auto& block = ring[index];
+        const int n = std::min (count - written, AudioBlock::maxFrames);
+        block.resetToken = token;
+        block.numFrames = n;
+        copyFrames (buffer, written, n, block.samples);
+        ring.finishedWrite();
+        written += n;
     }
 
-    return true;
+    if (written == count)
+        return true;
+
+    droppedFrames += (std::uint64_t) (count - written);
+    return false;
 }
 
 void ZEVOLoudnessProcessor::copyFrames (const juce::AudioBuffer<float>& buffer, int start, int numFrames, float* interleaved) const
@@ -168,14 +166,15 @@ void ZEVOLoudnessProcessor::copyFrames (const juce::AudioBuffer<float>& buffer, 
     interleaveStereo (left, buffer.getReadPointer (1, start), numFrames, interleaved);
 }
 
-void ZEVOLoudnessProcessor::flushOffline (OfflineWait& wait)
+bool ZEVOLoudnessProcessor::waitForRoom (OfflineWait& wait)
 {
-    const std::uint64_t request = ++flushRequests;
     analysisWakeEvent.signal();
 
-    while (flushesDone < request)
+    while (ring.getNumQueued() > offlineResumeLevel)
         if (! offlineWaitStep (wait))
-            return;
+            return false;
+
+    return true;
 }
 
 bool ZEVOLoudnessProcessor::offlineWaitStep (OfflineWait& wait)
@@ -259,14 +258,11 @@ bool ZEVOLoudnessProcessor::analyseNextBlock (AnalysisPass& pass)
     if (block.resetToken == pass.currentToken && ! analysisFailed)
         measureBlock (pass, block);
 
-    // An offline callback waits for a freed block only after finding the ring
-    // full; waking it for every block would cost more than a small block's
-    // analysis. Its flush is answered, and woken, once the ring is empty.
-    const bool callbackMayWaitForRoom = ring.isFull();
     ring.finishedRead();
     ++analysisProgress;
 
-    if (callbackMayWaitForRoom)
+    // A waiting offline callback resumes once, when half its queue is free.
+    if (ring.getNumQueued() == offlineResumeLevel)
         wakeOfflineCallback();
 
     return true;
@@ -328,8 +324,10 @@ void ZEVOLoudnessProcessor::completeStep (AnalysisPass& pass)
 
 void ZEVOLoudnessProcessor::answerFlushOrPause (AnalysisPass& pass)
 {
+    // A request is answered only if no block arrived after the ring was found
+    // empty: a callback queues its blocks before it asks.
     const std::uint64_t request = flushRequests;
-    if (request <= flushesDone && ! (paused && pass.dirty))
+    if ((request <= flushesDone && ! (paused && pass.dirty)) || ring.getNumQueued() != 0)
         return;
 
     if (framesAnalysed != 0 && ! analysisFailed)

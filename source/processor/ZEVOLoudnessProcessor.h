@@ -22,6 +22,13 @@ class ZEVOLoudnessProcessor : public juce::AudioProcessor,
 public:
     static constexpr int historyLength = 600;
     static constexpr double stallTimeoutMs = 5000.0;
+
+    /** Offline, the callback queues at most this many blocks ahead of the
+        analysis, then waits until no more than offlineResumeLevel are left:
+        the thread hand-off costs one sleep per half queue, not one per
+        callback, and the readings stay at most this far behind the render. */
+    static constexpr int offlineQueueLimit = 64;
+    static constexpr int offlineResumeLevel = offlineQueueLimit / 2;
     static constexpr double minSampleRate = 8000.0;
     static constexpr double maxSampleRate = 384000.0;
 
@@ -122,7 +129,7 @@ private:
     void wakeOfflineCallback();
     bool queueBlocks (const juce::AudioBuffer<float>&, std::uint64_t token, bool offline, OfflineWait&);
     void copyFrames (const juce::AudioBuffer<float>&, int start, int numFrames, float* interleaved) const;
-    void flushOffline (OfflineWait&);
+    bool waitForRoom (OfflineWait&);
     bool offlineWaitStep (OfflineWait&);
 
     std::uint64_t stepEndFrame (std::uint64_t stepIndex) const;
