@@ -13,7 +13,9 @@ function(zevo_add_plugin_host target)
         JUCE_USE_CURL=0
         "ZEVO_VST3_BUNDLE=\"$<TARGET_FILE_DIR:ZEVOLoudnessMeter_VST3>/../..\""
         "ZEVO_LV2_BUNDLE=\"$<TARGET_FILE_DIR:ZEVOLoudnessMeter_LV2>\""
-        "ZEVO_LV2_URI=\"${ZEVO_LV2_URI}\"")
+        "ZEVO_LV2_URI=\"${ZEVO_LV2_URI}\""
+        "ZEVO_LV2_MONO_URI=\"${ZEVO_LV2_MONO_URI}\""
+        "ZEVO_LV2_MONO_NAME=\"${ZEVO_LV2_MONO_NAME}\"")
     target_include_directories(${target} PRIVATE
         ${PROJECT_SOURCE_DIR}/tests/host
         ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK)
@@ -21,5 +23,5 @@ function(zevo_add_plugin_host target)
         juce::juce_audio_processors
         juce::juce_recommended_config_flags
         X11)
-    add_dependencies(${target} ZEVOLoudnessMeter_VST3 ZEVOLoudnessMeter_LV2)
+    add_dependencies(${target} ZEVOLoudnessMeter_VST3 ZEVOLoudnessMeter_LV2 ZEVOLoudnessMeter_LV2Mono)
 endfunction()

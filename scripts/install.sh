@@ -27,9 +27,12 @@ cp -R "$lv2_bundle" "$lv2_destination/"
 
 echo
 echo "Installed: $lv2_destination/ZEVO Loudness Meter.lv2"
-echo "An LV2 host lists (lv2info urn:zevo:loudness-meter):"
-LV2_PATH="$lv2_destination:/usr/lib/lv2" lv2info urn:zevo:loudness-meter |
-    grep -E $'^\t(Name|Class|Author):|Symbol: +audio_|ui#X11UI'
+echo "An LV2 host lists two plug-ins from it, stereo and mono:"
+for uri in urn:zevo:loudness-meter urn:zevo:loudness-meter-mono; do
+    echo "lv2info $uri"
+    LV2_PATH="$lv2_destination:/usr/lib/lv2" lv2info "$uri" |
+        grep -E $'^\t(Name|Class|Author):|Symbol: +audio_|ui#X11UI'
+done
 
 echo
 echo "Checking the meter end to end on its built-in reference programme (it reads -23.0 LUFS):"

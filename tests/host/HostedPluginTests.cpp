@@ -2,6 +2,7 @@
 
 #include "EachFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -44,19 +45,26 @@ bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<fl
     return true;
 }
 
-/** An LV2 plug-in has fixed ports: JUCE's LV2 client declares the processor's
-    default layout, stereo, and nothing else. */
-bool offersMono (PluginBundle::Format format)
-{
-    return format == PluginBundle::Format::vst3;
-}
-
+/** The VST3 plug-in agrees mono or stereo with its host; an LV2 plug-in has
+    fixed ports, so each LV2 plug-in takes its one layout and nothing else. */
 std::vector<juce::AudioChannelSet> offeredLayouts (PluginBundle::Format format)
 {
-    if (offersMono (format))
-        return { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() };
+    using Set = juce::AudioChannelSet;
 
-    return { juce::AudioChannelSet::stereo() };
+    switch (format)
+    {
+        case PluginBundle::Format::vst3: return { Set::mono(), Set::stereo() };
+        case PluginBundle::Format::lv2: return { Set::stereo() };
+        case PluginBundle::Format::lv2Mono: return { Set::mono() };
+    }
+
+    return {};
+}
+
+bool offers (PluginBundle::Format format, const juce::AudioChannelSet& set)
+{
+    const auto layouts = offeredLayouts (format);
+    return std::find (layouts.begin(), layouts.end(), set) != layouts.end();
 }
 } // namespace
 
@@ -65,13 +73,15 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (PluginBund
 
 TEST_P (HostedPlugin, ScannerListsOneAnalyzerEffect)
 {
+    // The mono LV2 plug-in is told apart by its name; the others open in stereo.
+    const auto mono = format() == PluginBundle::Format::lv2Mono;
     const auto description = PluginBundle::describe (format());
-    EXPECT_EQ (description.name, "ZEVO Loudness Meter");
+    EXPECT_EQ (description.name, mono ? ZEVO_LV2_MONO_NAME : "ZEVO Loudness Meter");
     EXPECT_EQ (description.manufacturerName, "ZEVO Productions");
-    EXPECT_EQ (description.pluginFormatName.toStdString(), PluginBundle::nameOf (format()));
+    EXPECT_EQ (description.pluginFormatName, PluginBundle::formatNameOf (format()));
     EXPECT_FALSE (description.isInstrument);
-    EXPECT_EQ (description.numInputChannels, 2);
-    EXPECT_EQ (description.numOutputChannels, 2);
+    EXPECT_EQ (description.numInputChannels, mono ? 1 : 2);
+    EXPECT_EQ (description.numOutputChannels, mono ? 1 : 2);
 
     // LV2 hosts read no version text, and name the class in British spelling.
     const auto category = format() == PluginBundle::Format::vst3 ? "Fx|Analyzer" : "Analyser Plugin";
@@ -91,8 +101,8 @@ TEST_P (HostedPlugin, AcceptsOnlyMatchingMonoOrStereoLayouts)
         Set input, output;
         bool accepted;
     } cases[] {
-        { Set::mono(), Set::mono(), offersMono (format()) },
-        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), offers (format(), Set::mono()) },
+        { Set::stereo(), Set::stereo(), offers (format(), Set::stereo()) },
         { Set::mono(), Set::stereo(), false },
         { Set::stereo(), Set::mono(), false },
         { Set::create5point1(), Set::create5point1(), false },

@@ -129,9 +129,13 @@ TEST_P (HostedState, DamagedOrHostileStatesAreRefusedOrClamped)
 
 /** What an LV2 host keeps in its session is Turtle text naming the plug-in's
     properties; a damaged session can hold anything there. */
-TEST (HostedLV2State, DamagedSessionTextChangesNothing)
+using HostedLV2State = EachFormat;
+INSTANTIATE_TEST_SUITE_P (Formats, HostedLV2State, ::testing::ValuesIn (PluginBundle::lv2Formats), EachFormat::testName);
+
+TEST_P (HostedLV2State, DamagedSessionTextChangesNothing)
 {
-    const auto property = juce::String ("<" ZEVO_LV2_URI ":StateString>");
+    const auto uri = PluginBundle::lv2UriOf (format());
+    const auto property = "<" + uri + ":StateString>";
 
     const struct
     {
@@ -142,14 +146,14 @@ TEST (HostedLV2State, DamagedSessionTextChangesNothing)
         { "a negative byte count", property + " \"", property + " \"-1." },
         { "a byte count beyond what fits", property + " \"", property + " \"3000000000." },
         { "a number where the text belongs", property + " \"", property + " 42 ; <urn:x:unused> \"" },
-        { "a program number out of range", property, "<" ZEVO_LV2_URI ":Program> 99 ; <urn:x:unused>" },
+        { "a program number out of range", property, "<" + uri + ":Program> 99 ; <urn:x:unused>" },
         { "text that is not Turtle", "[", "[[[" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto plugin = instanceWithChangedSettings (PluginBundle::Format::lv2);
+        auto plugin = instanceWithChangedSettings (format());
         ASSERT_NE (plugin, nullptr);
 
         juce::MemoryBlock session;

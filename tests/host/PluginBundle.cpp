@@ -18,7 +18,7 @@ std::unique_ptr<juce::AudioPluginFormat> hostFormatFor (Format format)
 
 juce::String identifierOf (Format format)
 {
-    return format == Format::vst3 ? file (format).getFullPathName() : juce::String (ZEVO_LV2_URI);
+    return format == Format::vst3 ? file (format).getFullPathName() : lv2UriOf (format);
 }
 
 juce::PluginDescription describeWith (juce::AudioPluginFormat& host, Format format)
@@ -69,29 +69,29 @@ namespace vst3
 namespace lv2
 {
     /** Where the text of the plug-in's string property lies, between its quotes. */
-    juce::Range<int> stateLiteralIn (const juce::String& turtle)
+    juce::Range<int> stateLiteralIn (const juce::String& turtle, const juce::String& uri)
     {
-        const auto property = turtle.indexOf ("<" ZEVO_LV2_URI ":StateString>");
+        const auto property = turtle.indexOf ("<" + uri + ":StateString>");
         const auto open = property < 0 ? -1 : turtle.indexOfChar (property, '"');
         const auto close = open < 0 ? -1 : turtle.indexOfChar (open + 1, '"');
         return close < 0 ? juce::Range<int>() : juce::Range<int> (open + 1, close);
     }
 
-    juce::MemoryBlock pluginStateIn (const juce::MemoryBlock& hostState)
+    juce::MemoryBlock pluginStateIn (const juce::MemoryBlock& hostState, const juce::String& uri)
     {
         const auto turtle = hostState.toString();
         juce::MemoryBlock pluginState;
-        const auto literal = stateLiteralIn (turtle);
+        const auto literal = stateLiteralIn (turtle, uri);
         if (literal.isEmpty() || ! pluginState.fromBase64Encoding (turtle.substring (literal.getStart(), literal.getEnd())))
             return {};
 
         return pluginState;
     }
 
-    juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& pluginState)
+    juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& pluginState, const juce::String& uri)
     {
         const auto turtle = hostState.toString();
-        const auto literal = stateLiteralIn (turtle);
+        const auto literal = stateLiteralIn (turtle, uri);
         const auto restored = turtle.replaceSection (literal.getStart(), literal.getLength(), pluginState.toBase64Encoding());
         return { restored.toRawUTF8(), restored.getNumBytesAsUTF8() };
     }
@@ -101,11 +101,28 @@ bool isLV2 (juce::AudioPluginInstance& plugin)
 {
     return plugin.getPluginDescription().pluginFormatName == juce::LV2PluginFormat::getFormatName();
 }
+
+/** JUCE's LV2 hosting identifies an LV2 plug-in by its URI. */
+juce::String hostedUriOf (juce::AudioPluginInstance& plugin)
+{
+    return plugin.getPluginDescription().fileOrIdentifier;
+}
 } // namespace
+
+juce::String formatNameOf (Format format)
+{
+    return format == Format::vst3 ? "VST3" : "LV2";
+}
 
 std::string nameOf (Format format)
 {
-    return format == Format::vst3 ? "VST3" : "LV2";
+    return format == Format::lv2Mono ? "LV2Mono" : formatNameOf (format).toStdString();
+}
+
+juce::String lv2UriOf (Format format)
+{
+    jassert (format != Format::vst3);
+    return format == Format::lv2Mono ? ZEVO_LV2_MONO_URI : ZEVO_LV2_URI;
 }
 
 juce::File file (Format format)
@@ -128,13 +145,13 @@ std::unique_ptr<juce::AudioPluginInstance> instantiate (Format format, double sa
 juce::MemoryBlock pluginStateOf (juce::AudioPluginInstance& plugin)
 {
     const auto hostState = hostStateOf (plugin);
-    return isLV2 (plugin) ? lv2::pluginStateIn (hostState) : vst3::pluginStateIn (hostState);
+    return isLV2 (plugin) ? lv2::pluginStateIn (hostState, hostedUriOf (plugin)) : vst3::pluginStateIn (hostState);
 }
 
 void restorePluginState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& pluginState)
 {
     const auto hostState = hostStateOf (plugin);
-    const auto restored = isLV2 (plugin) ? lv2::withPluginState (hostState, pluginState)
+    const auto restored = isLV2 (plugin) ? lv2::withPluginState (hostState, pluginState, hostedUriOf (plugin))
                                          : vst3::withPluginState (hostState, pluginState);
     plugin.setStateInformation (restored.getData(), (int) restored.getSize());
 }

@@ -8,16 +8,26 @@
 /** The VST3 and LV2 bundles this build produced, and helpers to load them as a host does. */
 namespace PluginBundle
 {
+    /** The plug-ins the bundles hold: the VST3 one takes mono or stereo; an LV2
+        plug-in has fixed ports, so the LV2 bundle holds a stereo and a mono one. */
     enum class Format
     {
         vst3,
-        lv2
+        lv2,
+        lv2Mono
     };
 
-    const Format allFormats[] { Format::vst3, Format::lv2 };
+    const Format allFormats[] { Format::vst3, Format::lv2, Format::lv2Mono };
+    const Format lv2Formats[] { Format::lv2, Format::lv2Mono };
 
     /** "VST3" or "LV2", as JUCE's hosting names the format. */
+    juce::String formatNameOf (Format);
+
+    /** How tests name the plug-in: "VST3", "LV2" or "LV2Mono". */
     std::string nameOf (Format);
+
+    /** The LV2 plug-in's URI, which hosts keep in their sessions. */
+    juce::String lv2UriOf (Format);
 
     /** How test failures name the format. */
     inline void PrintTo (Format format, std::ostream* stream) { *stream << nameOf (format); }

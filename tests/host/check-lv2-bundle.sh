@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Reads the built LV2 bundle the way LV2 hosts do (lilv) and checks its Turtle.
-# Usage: check-lv2-bundle.sh <bundle folder> <plug-in URI>
+# Reads the built LV2 bundle the way LV2 hosts do (lilv) and checks its Turtle:
+# two plug-ins, stereo and mono, in the one bundle.
+# Usage: check-lv2-bundle.sh <bundle folder> <stereo plug-in URI> <mono plug-in URI>
 set -uo pipefail
 
 bundle=$(cd "$1" && pwd)
-uri=$2
+stereo_uri=$2
+mono_uri=$3
 failures=0
 
 fail()
@@ -28,32 +30,38 @@ export LV2_PATH
 LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2"
 
 listed=$(lv2ls)
-[ "$listed" = "$uri" ] || fail "lv2ls lists '$listed' instead of '$uri'"
+expected=$(printf '%s\n' "$stereo_uri" "$mono_uri" | sort)
+[ "$listed" = "$expected" ] || fail "lv2ls lists '$listed' instead of '$expected'"
 
-info=$(lv2info "$uri")
-expect_line $'\tName: +ZEVO Loudness Meter'
-expect_line $'\tClass: +Analyser Plugin'
-expect_line $'\tAuthor: +ZEVO Productions'
-expect_line $'\t\t'"$uri:UI"
-expect_line $'\t\t\tClass: +http://lv2plug.in/ns/extensions/ui#X11UI'
-for symbol in audio_in_1 audio_in_2 audio_out_1 audio_out_2; do
-    expect_line $'\t\tSymbol: +'"$symbol"
-done
-[ "$(grep -c 'lv2core#AudioPort$' <<< "$info")" = 4 ] || fail "lv2info does not show exactly four audio ports"
-if grep -E 'Author (Email|Homepage)' <<< "$info"; then
-    fail "the author's details point at the bundle's own files"
-fi
+# check_plugin <URI> <name> <audio port symbols...>
+check_plugin()
+{
+    local uri=$1 name=$2
+    shift 2
+    info=$(lv2info "$uri")
+    expect_line $'\tName: +'"$name"
+    expect_line $'\tClass: +Analyser Plugin'
+    expect_line $'\tAuthor: +ZEVO Productions'
+    expect_line $'\t\t'"$uri:UI"
+    expect_line $'\t\t\tClass: +http://lv2plug.in/ns/extensions/ui#X11UI'
+    for symbol in "$@"; do
+        expect_line $'\t\tSymbol: +'"$symbol"
+    done
+    [ "$(grep -c 'lv2core#AudioPort$' <<< "$info")" = $# ] || fail "lv2info does not show exactly $# audio ports for $uri"
+    if grep -E 'Author (Email|Homepage)' <<< "$info"; then
+        fail "the author's details of $uri point at the bundle's own files"
+    fi
+}
+
+check_plugin "$stereo_uri" "ZEVO Loudness Meter" audio_in_1 audio_in_2 audio_out_1 audio_out_2
+check_plugin "$mono_uri" "ZEVO Loudness Meter \\(Mono\\)" audio_in_1 audio_out_1
 
 # The schema check finds six statements that JUCE writes for every plug-in
-# (docs/lv2.md says why they stay); anything else is new.
-schemas=$(find /usr/lib/lv2 -name '*.ttl')
-# shellcheck disable=SC2086
-complaints=$(sord_validate $schemas "$bundle"/*.ttl 2>&1 |
-    awk '/^error:/ { if (e) print e; e = $0; next }
-         /^Found/ { next }
-         NF && $1 !~ /^b[0-9]+$/ { e = e " | " $1 }
-         END { if (e) print e }' | sort)
-known=$(sort << KNOWN
+# (docs/lv2.md says why they stay), so six for each of the two; anything else is new.
+known_complaints()
+{
+    local uri=$1
+    cat << KNOWN
 error: Subject not in domain <http://usefulinc.com/ns/doap#Project> | $uri | http://usefulinc.com/ns/doap#maintainer
 error: Subject not in domain <http://usefulinc.com/ns/doap#Project> | $uri | http://usefulinc.com/ns/doap#release
 error: Object not in range <http://lv2plug.in/ns/lv2core#ExtensionData> | $uri:UI | http://lv2plug.in/ns/lv2core#extensionData | http://lv2plug.in/ns/extensions/ui#noUserResize
@@ -61,7 +69,16 @@ error: Object not in range <http://lv2plug.in/ns/lv2core#Feature> | $uri:UI | ht
 error: Use of undefined property | $uri:Program | 0
 error: Property <$uri:Program> has no label | $uri:Program | 0
 KNOWN
-)
+}
+
+schemas=$(find /usr/lib/lv2 -name '*.ttl')
+# shellcheck disable=SC2086
+complaints=$(sord_validate $schemas "$bundle"/*.ttl 2>&1 |
+    awk '/^error:/ { if (e) print e; e = $0; next }
+         /^Found/ { next }
+         NF && $1 !~ /^b[0-9]+$/ { e = e " | " $1 }
+         END { if (e) print e }' | sort)
+known=$( (known_complaints "$stereo_uri"; known_complaints "$mono_uri") | sort)
 if [ "$complaints" != "$known" ]; then
     fail "sord_validate's complaints changed:"
     diff <(echo "$known") <(echo "$complaints")
@@ -71,4 +88,4 @@ if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) failed"
     exit 1
 fi
-echo "LV2 bundle: every Turtle file parses, lilv lists $uri with its ports and UI, no new schema complaints"
+echo "LV2 bundle: every Turtle file parses, lilv lists $stereo_uri and $mono_uri with their ports and UIs, no new schema complaints"
