@@ -126,6 +126,6 @@ namespace
     }
 }
 
-BENCHMARK (toolAgainstEngine)->Arg (512)->Arg (4096)->Arg (16384)->Arg (65536)->Iterations (2)->Unit (benchmark::kSecond)->UseRealTime();
+BENCHMARK (toolAgainstEngine)->Arg (512)->Arg (65536)->Iterations (2)->Unit (benchmark::kSecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -9,11 +9,13 @@
 // prepareToPlay, one processBlock per callback, releaseResources. The CPU time
 // is the process's, so the analysis thread counts too.
 //
-//   build/test/bench/zevo_bounce_bench --benchmark_filter=bounceAgainstEngine
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEVO_BUILD_BENCHMARKS=ON -DZEVO_BUILD_TESTS=OFF
+//   cmake --build build-bench --target zevo_bounce_bench
+//   build-bench/bench/zevo_bounce_bench --benchmark_filter=bounceAgainstEngine
 //
 // bounceOnly bounces one minute and nothing else, for a profile:
 //
-//   valgrind --tool=callgrind build/test/bench/zevo_bounce_bench --benchmark_filter=bounceOnly
+//   valgrind --tool=callgrind build-bench/bench/zevo_bounce_bench --benchmark_filter=bounceOnly
 //
 // Running both in one iteration lets the machine's load affect them alike.
 
