@@ -197,37 +197,63 @@ juce::Image renderWindowChrome (const MeterPaintState& state, int width, int hei
     return chrome;
 }
 
+juce::Image renderHistoryBackdrop (const juce::Image& windowChrome)
+{
+    if (windowChrome.isNull())
+        return {};
+
+    auto backdrop = windowChrome.createCopy();
+    juce::Graphics g (backdrop);
+    g.addTransform (canvasScale (backdrop.getWidth(), backdrop.getHeight()));
+    paintHistoryBackdrop (g);
+    return backdrop;
+}
+
 void paintMeter (juce::Graphics& g, const MeterPaintState& state, int width, int height)
 {
     // A window without area shows nothing, and its scale could not be undone.
     if (width <= 0 || height <= 0)
         return;
 
-    juce::Graphics::ScopedSaveState canvasState (g);
+    const auto canvasToWindow = canvasScale (width, height);
     const auto chromeFitsWindow = state.windowChrome != nullptr
                                && state.windowChrome->getBounds() == juce::Rectangle<int> (width, height);
+    const auto& processor = state.processor;
+    const auto status = readStatusFlags (processor);
 
     // Copied pixel for pixel before the canvas scale applies, which would resample it.
     if (chromeFitsWindow)
         g.drawImageAt (*state.windowChrome, 0, 0);
 
-    g.addTransform (canvasScale (width, height));
+    {
+        juce::Graphics::ScopedSaveState canvasState (g);
+        g.addTransform (canvasToWindow);
 
-    if (! chromeFitsWindow)
-        drawChrome (g, state);
+        if (! chromeFitsWindow)
+            drawChrome (g, state);
 
-    const auto& processor = state.processor;
-    const auto& readings = state.readings;
-    const auto status = readStatusFlags (processor);
+        drawStatus (g, status);
 
-    drawStatus (g, status);
+        drawIntegratedCard (g, state.readings);
+        drawLoudnessCard (g, state.readings, processor.peakLimit.load());
+        drawTargetCard (g, state.readings, processor.target.load());
+        drawStereoLevel (g, state.readings, state.barLevelDb);
+    }
 
-    drawIntegratedCard (g, readings);
-    drawLoudnessCard (g, readings, processor.peakLimit.load());
-    drawTargetCard (g, readings, processor.target.load());
-    drawStereoLevel (g, readings, state.barLevelDb);
+    // The backdrop holds the chrome's pixels with the graph's gradient over
+    // them: of use only over the chrome, and when a window pixel is one pixel.
+    auto graphsState = state;
+    const auto backdropFitsWindow = chromeFitsWindow && state.historyBackdrop != nullptr
+                                 && state.historyBackdrop->getBounds() == state.windowChrome->getBounds()
+                                 && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
 
-    paintGraphs (g, state);
+    if (! backdropFitsWindow)
+        graphsState.historyBackdrop = nullptr;
+
+    paintGraphs (g, graphsState, canvasToWindow);
+
+    juce::Graphics::ScopedSaveState canvasState (g);
+    g.addTransform (canvasToWindow);
 
     drawFooter (g, processor, isWarning (status));
     drawSelectorCaptions (g);
