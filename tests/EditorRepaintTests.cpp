@@ -430,15 +430,19 @@ TEST (EditorRepaint, BackdropGivesOnlyThePixelsUnderTheShortTermCurve)
                         editor.getWidth(), editor.getHeight());
         }
 
-        const auto at = [&] (float x, float y)
+        // The overview's window box tints it by 2.5 %.
+        const auto fromBackdrop = [&] (float x, float y)
         {
             const auto pixel = designBoxInWindow (editor, { x, y, 1, 1 });
-            return image.getPixelAt (pixel.getX(), pixel.getY());
+            const auto colour = image.getPixelAt (pixel.getX(), pixel.getY());
+            return std::abs (colour.getRed() - 255) + colour.getGreen() + std::abs (colour.getBlue() - 255) <= 8;
         };
-        EXPECT_EQ (at (460, 330), juce::Colour (juce::Colours::magenta)) << "under the curve";
-        EXPECT_EQ (at (150, 405), juce::Colour (juce::Colours::magenta)) << "near the left and bottom edges";
-        EXPECT_NE (at (400, 226), juce::Colour (juce::Colours::magenta)) << "over the curve";
-        EXPECT_NE (at (400, 458), juce::Colour (juce::Colours::magenta)) << "in the overview";
-        EXPECT_NE (at (142, 330), juce::Colour (juce::Colours::magenta)) << "on the area's antialiased left edge";
+
+        EXPECT_TRUE (fromBackdrop (460, 330)) << "under the curve";
+        EXPECT_TRUE (fromBackdrop (150, 405)) << "near the left and bottom edges";
+        EXPECT_TRUE (fromBackdrop (460, 460)) << "under the overview's curve (y = 453)";
+        EXPECT_FALSE (fromBackdrop (460, 226)) << "over the curve";
+        EXPECT_FALSE (fromBackdrop (142, 330)) << "on the area's antialiased left edge";
+        EXPECT_FALSE (fromBackdrop (460, 450)) << "over the overview's curve";
     }
 }

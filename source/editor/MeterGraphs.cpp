@@ -206,8 +206,8 @@ struct Plot
     float target;
     juce::AffineTransform toWindow;
 
-    // The window's chrome with the short-term gradient over the whole history
-    // area, at the window's size; null when there is none and for the overview.
+    // The window's chrome with the short-term gradients over the whole of both
+    // plots, at the window's size; null when there is none.
     const juce::Image* backdrop;
 
     juce::Rectangle<int> inWindow (juce::Rectangle<int> canvasArea) const { return canvasArea.transformedBy (toWindow); }
@@ -398,7 +398,7 @@ void paintHistoryPlot (juce::Graphics& g, const HistoryPoints& history, juce::Re
                        const juce::AffineTransform& canvasToWindow, const juce::Image* backdrop)
 {
     const Plot plot { area, { area.getRight(), area.getWidth() / (float) juce::jmax (span - 1, 1), count },
-                      overview, target, canvasToWindow, overview ? nullptr : backdrop };
+                      overview, target, canvasToWindow, backdrop };
     const auto clip = plot.inWindow (roundedRectangle (area));
 
     if (! g.clipRegionIntersects (clip))
@@ -415,6 +415,8 @@ void paintHistoryBackdrop (juce::Graphics& g)
 {
     g.setGradientFill (shortTermGradient (historyArea, false));
     g.fillRect (historyArea);
+    g.setGradientFill (shortTermGradient (overviewArea, true));
+    g.fillRect (overviewArea);
 }
 
 void paintGraphChrome (juce::Graphics& g, float target, int graphWindowSeconds)
@@ -451,7 +453,7 @@ void paintGraphs (juce::Graphics& g, const MeterPaintState& state, const juce::A
     }
 
     paintHistoryPlot (g, history, historyArea, first, shown, span, false, target, canvasToWindow, state.historyBackdrop);
-    paintHistoryPlot (g, history, overviewArea, 0, history.count, HistoryPoints::capacity, true, target, canvasToWindow, nullptr);
+    paintHistoryPlot (g, history, overviewArea, 0, history.count, HistoryPoints::capacity, true, target, canvasToWindow, state.historyBackdrop);
 
     juce::Graphics::ScopedSaveState canvasState (g);
     g.addTransform (canvasToWindow);

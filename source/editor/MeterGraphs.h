@@ -29,6 +29,7 @@ void paintHistoryPlot (juce::Graphics&, const HistoryPoints&, juce::Rectangle<fl
                        int first, int count, int span, bool overview, float target,
                        const juce::AffineTransform& canvasToWindow, const juce::Image* backdrop);
 
-/** The short-term area's gradient over the whole history graph, drawn over the
-    chrome to make the backdrop of paintHistoryPlot. */
+/** The short-term area's gradients over the whole of the history graph and of
+    the overview strip, drawn over the chrome to make the backdrop of
+    paintHistoryPlot. */
 void paintHistoryBackdrop (juce::Graphics&);

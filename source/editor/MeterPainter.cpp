@@ -240,7 +240,7 @@ void paintMeter (juce::Graphics& g, const MeterPaintState& state, int width, int
         drawStereoLevel (g, state.readings, state.barLevelDb);
     }
 
-    // The backdrop holds the chrome's pixels with the graph's gradient over
+    // The backdrop holds the chrome's pixels with the plots' gradients over
     // them: of use only over the chrome, and when a window pixel is one pixel.
     auto graphsState = state;
     const auto backdropFitsWindow = chromeFitsWindow && state.historyBackdrop != nullptr
