@@ -183,6 +183,34 @@ void drawChrome (juce::Graphics& g, const MeterPaintState& state)
 
     paintGraphChrome (g, state.processor.target.load(), state.graphWindowSeconds);
 }
+
+/** The status, the reading cards and the stereo level display. */
+void drawReadings (juce::Graphics& g, const MeterPaintState& state, const StatusFlags& status)
+{
+    drawStatus (g, status);
+
+    drawIntegratedCard (g, state.readings);
+    drawLoudnessCard (g, state.readings, state.processor.peakLimit.load());
+    drawTargetCard (g, state.readings, state.processor.target.load());
+    drawStereoLevel (g, state.readings, state.barLevelDb);
+}
+
+void drawFooterAndCaptions (juce::Graphics& g, const ZEVOLoudnessProcessor& processor, const StatusFlags& status)
+{
+    drawFooter (g, processor, isWarning (status));
+    drawSelectorCaptions (g);
+    drawLabel (g, inputModeText (processor.getTotalNumInputChannels()), 536, 638, 156, 24, 12, MeterPalette::textMuted, true, centred);
+}
+
+/** The backdrop holds the chrome's pixels with the plots' gradients over them:
+    of use only over the copied chrome, and while a window pixel is one pixel. */
+const juce::Image* usableHistoryBackdrop (juce::Graphics& g, const MeterPaintState& state, bool chromeFitsWindow)
+{
+    const auto fits = chromeFitsWindow && state.historyBackdrop != nullptr
+                   && state.historyBackdrop->getBounds() == state.windowChrome->getBounds()
+                   && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    return fits ? state.historyBackdrop : nullptr;
+}
 } // namespace
 
 juce::Image renderWindowChrome (const MeterPaintState& state, int width, int height)
@@ -218,8 +246,7 @@ void paintMeter (juce::Graphics& g, const MeterPaintState& state, int width, int
     const auto canvasToWindow = canvasScale (width, height);
     const auto chromeFitsWindow = state.windowChrome != nullptr
                                && state.windowChrome->getBounds() == juce::Rectangle<int> (width, height);
-    const auto& processor = state.processor;
-    const auto status = readStatusFlags (processor);
+    const auto status = readStatusFlags (state.processor);
 
     // Copied pixel for pixel before the canvas scale applies, which would resample it.
     if (chromeFitsWindow)
@@ -232,30 +259,14 @@ void paintMeter (juce::Graphics& g, const MeterPaintState& state, int width, int
         if (! chromeFitsWindow)
             drawChrome (g, state);
 
-        drawStatus (g, status);
-
-        drawIntegratedCard (g, state.readings);
-        drawLoudnessCard (g, state.readings, processor.peakLimit.load());
-        drawTargetCard (g, state.readings, processor.target.load());
-        drawStereoLevel (g, state.readings, state.barLevelDb);
+        drawReadings (g, state, status);
     }
 
-    // The backdrop holds the chrome's pixels with the plots' gradients over
-    // them: of use only over the chrome, and when a window pixel is one pixel.
     auto graphsState = state;
-    const auto backdropFitsWindow = chromeFitsWindow && state.historyBackdrop != nullptr
-                                 && state.historyBackdrop->getBounds() == state.windowChrome->getBounds()
-                                 && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
-
-    if (! backdropFitsWindow)
-        graphsState.historyBackdrop = nullptr;
-
+    graphsState.historyBackdrop = usableHistoryBackdrop (g, state, chromeFitsWindow);
     paintGraphs (g, graphsState, canvasToWindow);
 
     juce::Graphics::ScopedSaveState canvasState (g);
     g.addTransform (canvasToWindow);
-
-    drawFooter (g, processor, isWarning (status));
-    drawSelectorCaptions (g);
-    drawLabel (g, inputModeText (processor.getTotalNumInputChannels()), 536, 638, 156, 24, 12, MeterPalette::textMuted, true, centred);
+    drawFooterAndCaptions (g, state.processor, status);
 }
