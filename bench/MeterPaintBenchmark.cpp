@@ -107,6 +107,17 @@ void reportFrameShare (benchmark::State& state, double cpuSeconds)
     state.counters["frame_share_%"] = 100.0 * cpuSeconds / (double) state.iterations() / refreshSeconds;
 }
 
+/** One refresh during playback and the paint it asks for. Kept out of line so
+    that callgrind can count its instructions alone (docs/drawing-cost.md). */
+[[gnu::noinline]] void refreshDuringPlayback (OpenMeter& meter, int tick)
+{
+    meter.processor.setSnapshot (readingsForTick (tick));
+    appendHistoryPoint (meter.processor);
+
+    meter.editor->timerCallback();
+    paintAsThePeerDoes (*meter.editor, meter.window, meter.editor->getAreaRepaintedByLastRefresh());
+}
+
 void playbackRefresh (benchmark::State& state)
 {
     OpenMeter meter ((int) state.range (0));
@@ -114,13 +125,7 @@ void playbackRefresh (benchmark::State& state)
     const auto cpuStart = threadCpuSeconds();
 
     for (auto _ : state)
-    {
-        meter.processor.setSnapshot (readingsForTick (++tick));
-        appendHistoryPoint (meter.processor);
-
-        meter.editor->timerCallback();
-        paintAsThePeerDoes (*meter.editor, meter.window, meter.editor->getAreaRepaintedByLastRefresh());
-    }
+        refreshDuringPlayback (meter, ++tick);
 
     reportFrameShare (state, threadCpuSeconds() - cpuStart);
 }

@@ -324,3 +324,125 @@ TEST (EditorRepaint, PaintingOnlyTheRepaintedAreaGivesTheWholePicture)
         }
     }
 }
+
+namespace
+{
+/** Fills the whole history with points from the given functions of the point's index. */
+void fillHistory (ZEVOLoudnessProcessor& processor, const std::function<float (int)>& momentary,
+                  const std::function<float (int)>& shortTerm, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const auto index = (size_t) (i % ZEVOLoudnessProcessor::historyLength);
+        processor.momentaryHistory[index] = momentary (i);
+        processor.shortTermHistory[index] = shortTerm (i);
+    }
+
+    processor.historyCount = (std::uint64_t) count;
+}
+
+/** The editor's own paint: the cached chrome, and the history backdrop copied under the short-term curve. */
+juce::Image paintAsTheEditorDoes (LoudnessEditor& editor)
+{
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    juce::Graphics g (image);
+    editor.paint (g);
+    return image;
+}
+
+/** Everything drawn on the scaled canvas, with no cached image. */
+juce::Image paintWithoutCache (LoudnessEditor& editor)
+{
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    juce::Graphics g (image);
+    const float bars[2] { editor.getBarLevelDb (0), editor.getBarLevelDb (1) };
+    paintMeter (g, { editor.getProcessor(), editor.getBackgroundImage(), editor.getReadings(), bars, editor.getGraphWindowSeconds() },
+                editor.getWidth(), editor.getHeight());
+    return image;
+}
+} // namespace
+
+TEST (EditorRepaint, HistoryCopiedFromTheBackdropGivesThePictureOfBlendingIt)
+{
+    // The largest difference allowed per colour channel: none, at every size.
+    constexpr int allowedDifference = 0;
+
+    struct History
+    {
+        const char* what;
+        int graphWindow;
+        int count;
+        std::function<float (int)> momentary, shortTerm;
+    };
+
+    const History histories[] = {
+        { "a minute of waves with gaps", 60, 700,
+          [] (int i) { return -40.0f + 30.0f * std::sin ((float) i * 0.11f); },
+          [] (int i) { return i % 97 == 50 ? minusInfinity : -16.0f + 6.0f * std::sin ((float) i * 0.05f); } },
+        { "loud and flat, above the target", 30, 600,
+          [] (int) { return -12.0f; },
+          [] (int) { return -10.0f; } },
+        { "a few points in a 10-second window", 10, 50,
+          [] (int i) { return -60.0f + 0.5f * (float) ((i * 7) % 120); },
+          [] (int i) { return -30.0f + (float) (i % 5); } },
+        { "quiet, bottoming out", 60, 600,
+          [] (int) { return minusInfinity; },
+          [] (int i) { return -59.5f + 0.02f * (float) i; } },
+    };
+
+    for (const auto width : { 936, 1040, 1200, 1560 })
+    {
+        for (const auto& history : histories)
+        {
+            SCOPED_TRACE (juce::String (history.what) + " at " + juce::String (width));
+            PlayingMeter meter (width);
+            fillHistory (meter.processor, history.momentary, history.shortTerm, history.count);
+            meter.processor.graphWindow = history.graphWindow;
+            meter.refresh();
+
+            const auto difference = largestDifference (paintAsTheEditorDoes (*meter.editor), paintWithoutCache (*meter.editor));
+            EXPECT_GE (difference, 0) << "the pictures differ in size";
+            EXPECT_LE (difference, allowedDifference);
+        }
+    }
+}
+
+TEST (EditorRepaint, BackdropGivesOnlyThePixelsUnderTheShortTermCurve)
+{
+    for (const auto width : { 1040, 1560 })
+    {
+        SCOPED_TRACE (width);
+        PlayingMeter meter (width);
+        fillHistory (meter.processor, [] (int) { return minusInfinity; }, [] (int) { return -20.0f; }, 600);
+        meter.refresh();
+        auto& editor = *meter.editor;
+        paintAsTheEditorDoes (editor);
+
+        // A backdrop that shows where it is copied; the curve lies at y = 230.
+        juce::Image poisoned (juce::Image::RGB, editor.getWidth(), editor.getHeight(), false);
+        poisoned.clear (poisoned.getBounds(), juce::Colours::magenta);
+
+        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            const float bars[2] { editor.getBarLevelDb (0), editor.getBarLevelDb (1) };
+            paintMeter (g, { meter.processor, editor.getBackgroundImage(), editor.getReadings(), bars, 60, &editor.getWindowChrome(), &poisoned },
+                        editor.getWidth(), editor.getHeight());
+        }
+
+        // The overview's window box tints it by 2.5 %.
+        const auto fromBackdrop = [&] (float x, float y)
+        {
+            const auto pixel = designBoxInWindow (editor, { x, y, 1, 1 });
+            const auto colour = image.getPixelAt (pixel.getX(), pixel.getY());
+            return std::abs (colour.getRed() - 255) + colour.getGreen() + std::abs (colour.getBlue() - 255) <= 8;
+        };
+
+        EXPECT_TRUE (fromBackdrop (460, 330)) << "under the curve";
+        EXPECT_TRUE (fromBackdrop (150, 405)) << "near the left and bottom edges";
+        EXPECT_TRUE (fromBackdrop (460, 460)) << "under the overview's curve (y = 453)";
+        EXPECT_FALSE (fromBackdrop (460, 226)) << "over the curve";
+        EXPECT_FALSE (fromBackdrop (142, 330)) << "on the area's antialiased left edge";
+        EXPECT_FALSE (fromBackdrop (460, 450)) << "over the overview's curve";
+    }
+}

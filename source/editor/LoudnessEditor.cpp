@@ -235,7 +235,7 @@ void LoudnessEditor::setUpSizeRules (int startWidth)
 
 MeterPaintState LoudnessEditor::paintState() const noexcept
 {
-    return { processorRef, backgroundImage, readings, barLevelDb, graphWindowSeconds, &windowChrome };
+    return { processorRef, backgroundImage, readings, barLevelDb, graphWindowSeconds, &windowChrome, &historyBackdrop };
 }
 
 void LoudnessEditor::paint (juce::Graphics& g)
@@ -247,6 +247,7 @@ void LoudnessEditor::paint (juce::Graphics& g)
     if (key != windowChromeKey)
     {
         windowChrome = renderWindowChrome (paintState(), getWidth(), getHeight());
+        historyBackdrop = renderHistoryBackdrop (windowChrome);
         windowChromeKey = key;
     }
 

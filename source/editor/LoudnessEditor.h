@@ -65,6 +65,7 @@ private:
     };
 
     juce::Image windowChrome;
+    juce::Image historyBackdrop;
     ChromeKey windowChromeKey;
     juce::TooltipWindow tooltipWindow { this, 600 };
     juce::TextButton pauseButton { "Pause" };

@@ -1,6 +1,7 @@
 #include "MeterGraphs.h"
 
 #include "GraphRules.h"
+#include "LoudnessEditor.h"
 #include "MeterDrawing.h"
 #include "MeterPalette.h"
 #include "processor/ZEVOLoudnessProcessor.h"
@@ -132,6 +133,19 @@ void drawTargetLabel (juce::Graphics& g, float target, float targetY)
     drawCaption (g, targetLabelText (target), 28, targetY - 8, 30, 16, 9, MeterPalette::accent, true, juce::Justification::centredRight);
 }
 
+void drawSideMeters (juce::Graphics& g, const MeterSnapshot& readings, float target)
+{
+    const auto targetY = levelY (historyArea, target);
+
+    drawSideMeter (g, 63, MeterPalette::accentPale, "M", readings.momentaryLufs, target, targetY);
+    drawSideMeter (g, 90, MeterPalette::accent, "S", readings.shortTermLufs, target, targetY);
+
+    // Over the side meters, and under the target's label.
+    g.setColour (MeterPalette::accent.withAlpha (0.8f));
+    g.drawHorizontalLine (juce::roundToInt (targetY), 57, 112);
+    drawTargetLabel (g, target, targetY);
+}
+
 void drawDistribution (juce::Graphics& g, const Distribution& distribution, float target)
 {
     if (distribution.largest > 0)
@@ -180,88 +194,174 @@ struct PointPlacement
     float x (int i) const { return right - (float) (count - 1 - i) * pitch; }
 };
 
-/** The short-term area and line of one run of finite points. */
-struct ShortTermSegment
+/** One of the two plots: its area, where its points lie and how it is drawn.
+    The plots are drawn in window pixels, each path under the transform from the
+    design canvas that paint applies to everything else: the same pixels, and
+    clip rectangles that lie exactly on window pixels. */
+struct Plot
 {
-    juce::Path area;
-    juce::Path line;
-    float lastX = 0.0f;
-    bool started = false;
+    juce::Rectangle<float> area;
+    PointPlacement placement;
+    bool overview;
+    float target;
+    juce::AffineTransform toWindow;
+
+    // The window's chrome with the short-term gradients over the whole of both
+    // plots, at the window's size; null when there is none.
+    const juce::Image* backdrop;
+
+    juce::Rectangle<int> inWindow (juce::Rectangle<int> canvasArea) const { return canvasArea.transformedBy (toWindow); }
 };
 
-void flushShortTermSegment (juce::Graphics& g, ShortTermSegment& segment, juce::Rectangle<float> rect,
-                            bool overview, float target)
+/** From the area's top down to its bottom the short-term area fades out. */
+juce::ColourGradient shortTermGradient (juce::Rectangle<float> area, bool overview)
 {
-    if (! segment.started)
-        return;
-
-    const auto bottom = rect.getBottom();
-    segment.area.lineTo (segment.lastX, bottom);
-    segment.area.closeSubPath();
-
-    g.setGradientFill (juce::ColourGradient (MeterPalette::accent.withAlpha (overview ? 0.32f : 0.28f), 0.0f, rect.getY(),
-                                             MeterPalette::accent.withAlpha (0.025f), 0.0f, bottom, false));
-    g.fillPath (segment.area);
-    g.setColour (MeterPalette::accent);
-    g.strokePath (segment.line, juce::PathStrokeType (overview ? 0.8f : 1.5f));
-
-    if (! overview)
-    {
-        juce::Graphics::ScopedSaveState clipState (g);
-        auto aboveTarget = roundedRectangle (rect);
-        aboveTarget.setHeight (juce::jmax (0, juce::roundToInt ((float) aboveTarget.getHeight() * (1.0f - levelFraction (target)))));
-        g.reduceClipRegion (aboveTarget);
-
-        g.setColour (MeterPalette::warning.withAlpha (0.42f));
-        g.fillPath (segment.area);
-        g.setColour (MeterPalette::warning);
-        g.strokePath (segment.line, juce::PathStrokeType (1.5f));
-    }
+    return juce::ColourGradient (MeterPalette::accent.withAlpha (overview ? 0.32f : 0.28f), 0.0f, area.getY(),
+                                 MeterPalette::accent.withAlpha (0.025f), 0.0f, area.getBottom(), false);
 }
 
-void plotShortTerm (juce::Graphics& g, const float* points, int count, juce::Rectangle<float> rect,
-                    const PointPlacement& placement, bool overview, float target)
+/** Window pixels that the short-term area of points begin ... end - 1 covers
+    wholly, collected run by run: the columns between a run's first and last
+    point and the rows below its lowest point down to the bottom of the plot,
+    each kept one pixel away from those lines so that no antialiased edge of
+    the area reaches them. */
+juce::RectangleList<int> whollyCoveredPixels (const float* points, int begin, int end, const Plot& plot)
 {
-    ShortTermSegment segment;
-    const auto bottom = rect.getBottom();
+    // A quarter of the longest window: close enough to the curve, and few
+    // enough rectangles for the clip that leaves them out to stay cheap.
+    constexpr int pointsPerRun = 150;
 
-    for (int i = 0; i < count; ++i)
+    const auto bottomRow = (int) std::floor (plot.area.getBottomLeft().transformedBy (plot.toWindow).y) - 1;
+    juce::RectangleList<int> covered;
+
+    for (int first = begin; first < end - 1; first += pointsPerRun)
     {
-        const auto value = points[i];
+        const auto last = juce::jmin (first + pointsPerRun, end - 1);
+        auto lowestY = levelY (plot.area, points[first]);
 
-        if (! std::isfinite (value))
+        for (int i = first + 1; i <= last; ++i)
+            lowestY = juce::jmax (lowestY, levelY (plot.area, points[i]));
+
+        const auto runStart = juce::Point<float> (plot.placement.x (first), lowestY).transformedBy (plot.toWindow);
+        const auto runEnd = juce::Point<float> (plot.placement.x (last), lowestY).transformedBy (plot.toWindow);
+        const auto pixels = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (runStart.x) + 1, (int) std::ceil (runStart.y) + 1,
+                                                                      (int) std::floor (runEnd.x) - 1, bottomRow);
+
+        if (! pixels.isEmpty())
+            covered.addWithoutMerging (pixels);
+    }
+
+    return covered;
+}
+
+/** Where the area covers whole pixels its gradient gives the backdrop's pixels,
+    so those are copied, and the gradient is blended only over the rest. */
+void fillShortTermArea (juce::Graphics& g, const juce::Path& area, const float* points, int begin, int end, const Plot& plot)
+{
+    juce::Graphics::ScopedSaveState fillState (g);
+
+    if (plot.backdrop != nullptr)
+    {
+        g.setOpacity (1.0f);
+
+        for (const auto& pixels : whollyCoveredPixels (points, begin, end, plot))
         {
-            flushShortTermSegment (g, segment, rect, overview, target);
-            segment = {};
+            g.drawImageAt (plot.backdrop->getClippedImage (pixels), pixels.getX(), pixels.getY());
+            g.excludeClipRegion (pixels);
+        }
+    }
+
+    juce::FillType gradient (shortTermGradient (plot.area, plot.overview));
+    gradient.transform = plot.toWindow;
+    g.setFillType (gradient);
+    g.fillPath (area, plot.toWindow);
+}
+
+/** The outline that strokePath would fill on the design canvas, made once so
+    that it can be filled twice. */
+juce::Path strokeOutline (juce::Graphics& g, const juce::Path& line, float thickness, const Plot& plot)
+{
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor() * std::sqrt (std::abs (plot.toWindow.getDeterminant()));
+
+    juce::Path outline;
+    juce::PathStrokeType (thickness).createStrokedPath (outline, line, {}, pixelScale);
+    return outline;
+}
+
+/** The area and the line turn red where they rise above the target. */
+void paintAboveTarget (juce::Graphics& g, const juce::Path& area, const juce::Path& lineOutline, const Plot& plot)
+{
+    juce::Graphics::ScopedSaveState clipState (g);
+    auto aboveTarget = roundedRectangle (plot.area);
+    aboveTarget.setHeight (juce::jmax (0, juce::roundToInt ((float) aboveTarget.getHeight() * (1.0f - levelFraction (plot.target)))));
+    g.reduceClipRegion (plot.inWindow (aboveTarget));
+
+    g.setColour (MeterPalette::warning.withAlpha (0.42f));
+    g.fillPath (area, plot.toWindow);
+    g.setColour (MeterPalette::warning);
+    g.fillPath (lineOutline, plot.toWindow);
+}
+
+/** The short-term area and line of the finite points begin ... end - 1. */
+void plotShortTermSegment (juce::Graphics& g, const float* points, int begin, int end, const Plot& plot)
+{
+    const auto bottom = plot.area.getBottom();
+    const auto firstX = plot.placement.x (begin);
+    const auto firstY = levelY (plot.area, points[begin]);
+
+    juce::Path area, line;
+    area.preallocateSpace (3 * (end - begin) + 8);
+    line.preallocateSpace (3 * (end - begin) + 3);
+    area.startNewSubPath (firstX, bottom);
+    area.lineTo (firstX, firstY);
+    line.startNewSubPath (firstX, firstY);
+
+    for (int i = begin + 1; i < end; ++i)
+    {
+        const auto x = plot.placement.x (i);
+        const auto y = levelY (plot.area, points[i]);
+        area.lineTo (x, y);
+        line.lineTo (x, y);
+    }
+
+    area.lineTo (plot.placement.x (end - 1), bottom);
+    area.closeSubPath();
+
+    fillShortTermArea (g, area, points, begin, end, plot);
+
+    const auto lineOutline = strokeOutline (g, line, plot.overview ? 0.8f : 1.5f, plot);
+    g.setColour (MeterPalette::accent);
+    g.fillPath (lineOutline, plot.toWindow);
+
+    if (! plot.overview)
+        paintAboveTarget (g, area, lineOutline, plot);
+}
+
+/** Each run of finite points is a segment of its own; gaps end it. */
+void plotShortTerm (juce::Graphics& g, const float* points, int count, const Plot& plot)
+{
+    for (int begin = 0; begin < count;)
+    {
+        if (! std::isfinite (points[begin]))
+        {
+            ++begin;
             continue;
         }
 
-        const auto x = placement.x (i);
-        const auto y = levelY (rect, value);
+        auto end = begin + 1;
 
-        if (segment.started)
-        {
-            segment.area.lineTo (x, y);
-            segment.line.lineTo (x, y);
-        }
-        else
-        {
-            segment.area.startNewSubPath (x, bottom);
-            segment.area.lineTo (x, y);
-            segment.line.startNewSubPath (x, y);
-            segment.started = true;
-        }
+        while (end < count && std::isfinite (points[end]))
+            ++end;
 
-        segment.lastX = x;
+        plotShortTermSegment (g, points, begin, end, plot);
+        begin = end;
     }
-
-    flushShortTermSegment (g, segment, rect, overview, target);
 }
 
-void plotMomentary (juce::Graphics& g, const float* points, int count, juce::Rectangle<float> rect,
-                    const PointPlacement& placement, bool overview)
+void plotMomentary (juce::Graphics& g, const float* points, int count, const Plot& plot)
 {
     juce::Path line;
+    line.preallocateSpace (3 * count);
     bool started = false;
 
     for (int i = 0; i < count; ++i)
@@ -274,8 +374,8 @@ void plotMomentary (juce::Graphics& g, const float* points, int count, juce::Rec
             continue;
         }
 
-        const auto x = placement.x (i);
-        const auto y = levelY (rect, value);
+        const auto x = plot.placement.x (i);
+        const auto y = levelY (plot.area, value);
 
         if (started)
             line.lineTo (x, y);
@@ -285,24 +385,38 @@ void plotMomentary (juce::Graphics& g, const float* points, int count, juce::Rec
         started = true;
     }
 
-    g.setColour (MeterPalette::accentPale.withAlpha (overview ? 0.6f : 0.9f));
-    g.strokePath (line, juce::PathStrokeType (overview ? 0.7f : 1.4f));
+    if (line.isEmpty())
+        return;
+
+    g.setColour (MeterPalette::accentPale.withAlpha (plot.overview ? 0.6f : 0.9f));
+    g.fillPath (strokeOutline (g, line, plot.overview ? 0.7f : 1.4f, plot), plot.toWindow);
 }
 } // namespace
 
 void paintHistoryPlot (juce::Graphics& g, const HistoryPoints& history, juce::Rectangle<float> area,
-                       int first, int count, int span, bool overview, float target)
+                       int first, int count, int span, bool overview, float target,
+                       const juce::AffineTransform& canvasToWindow, const juce::Image* backdrop)
 {
-    if (! isInClipRegion (g, area))
+    const Plot plot { area, { area.getRight(), area.getWidth() / (float) juce::jmax (span - 1, 1), count },
+                      overview, target, canvasToWindow, backdrop };
+    const auto clip = plot.inWindow (roundedRectangle (area));
+
+    if (! g.clipRegionIntersects (clip))
         return;
 
     juce::Graphics::ScopedSaveState plotState (g);
-    g.reduceClipRegion (roundedRectangle (area));
+    g.reduceClipRegion (clip);
 
-    const PointPlacement placement { area.getRight(), area.getWidth() / (float) juce::jmax (span - 1, 1), count };
+    plotShortTerm (g, history.shortTerm.data() + first, count, plot);
+    plotMomentary (g, history.momentary.data() + first, count, plot);
+}
 
-    plotShortTerm (g, history.shortTerm.data() + first, count, area, placement, overview, target);
-    plotMomentary (g, history.momentary.data() + first, count, area, placement, overview);
+void paintHistoryBackdrop (juce::Graphics& g)
+{
+    g.setGradientFill (shortTermGradient (historyArea, false));
+    g.fillRect (historyArea);
+    g.setGradientFill (shortTermGradient (overviewArea, true));
+    g.fillRect (overviewArea);
 }
 
 void paintGraphChrome (juce::Graphics& g, float target, int graphWindowSeconds)
@@ -321,30 +435,27 @@ void paintGraphChrome (juce::Graphics& g, float target, int graphWindowSeconds)
     g.fillRect (overviewArea);
 }
 
-void paintGraphs (juce::Graphics& g, const MeterPaintState& state)
+void paintGraphs (juce::Graphics& g, const MeterPaintState& state, const juce::AffineTransform& canvasToWindow)
 {
     const auto target = state.processor.target.load();
-    const auto targetY = levelY (historyArea, target);
-    const auto& readings = state.readings;
-
-    drawSideMeter (g, 63, MeterPalette::accentPale, "M", readings.momentaryLufs, target, targetY);
-    drawSideMeter (g, 90, MeterPalette::accent, "S", readings.shortTermLufs, target, targetY);
-
-    // Over the side meters, and under the target's label.
-    g.setColour (MeterPalette::accent.withAlpha (0.8f));
-    g.drawHorizontalLine (juce::roundToInt (targetY), 57, 112);
-    drawTargetLabel (g, target, targetY);
-
     const auto history = HistoryPoints::read (state.processor);
     const auto span = pointsPerSecond * state.graphWindowSeconds;
     const auto shown = juce::jlimit (0, history.count, span);
     const auto first = history.count - shown;
 
-    if (isInClipRegion (g, distributionArea))
-        drawDistribution (g, countDistribution (history.momentary.data() + first, shown), target);
+    {
+        juce::Graphics::ScopedSaveState canvasState (g);
+        g.addTransform (canvasToWindow);
+        drawSideMeters (g, state.readings, target);
 
-    paintHistoryPlot (g, history, historyArea, first, shown, span, false, target);
-    paintHistoryPlot (g, history, overviewArea, 0, history.count, HistoryPoints::capacity, true, target);
+        if (isInClipRegion (g, distributionArea))
+            drawDistribution (g, countDistribution (history.momentary.data() + first, shown), target);
+    }
 
+    paintHistoryPlot (g, history, historyArea, first, shown, span, false, target, canvasToWindow, state.historyBackdrop);
+    paintHistoryPlot (g, history, overviewArea, 0, history.count, HistoryPoints::capacity, true, target, canvasToWindow, state.historyBackdrop);
+
+    juce::Graphics::ScopedSaveState canvasState (g);
+    g.addTransform (canvasToWindow);
     drawOverviewWindowBox (g, state.graphWindowSeconds);
 }

@@ -15,4 +15,5 @@ struct MeterPaintState
     const float (&barLevelDb)[2];
     int graphWindowSeconds;               // 10, 30 or 60
     const juce::Image* windowChrome = nullptr;  // the chrome rendered at the window's size, if there is one
+    const juce::Image* historyBackdrop = nullptr;  // that chrome with the plots' gradients, if there is one
 };

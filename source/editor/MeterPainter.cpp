@@ -183,6 +183,34 @@ void drawChrome (juce::Graphics& g, const MeterPaintState& state)
 
     paintGraphChrome (g, state.processor.target.load(), state.graphWindowSeconds);
 }
+
+/** The status, the reading cards and the stereo level display. */
+void drawReadings (juce::Graphics& g, const MeterPaintState& state, const StatusFlags& status)
+{
+    drawStatus (g, status);
+
+    drawIntegratedCard (g, state.readings);
+    drawLoudnessCard (g, state.readings, state.processor.peakLimit.load());
+    drawTargetCard (g, state.readings, state.processor.target.load());
+    drawStereoLevel (g, state.readings, state.barLevelDb);
+}
+
+void drawFooterAndCaptions (juce::Graphics& g, const ZEVOLoudnessProcessor& processor, const StatusFlags& status)
+{
+    drawFooter (g, processor, isWarning (status));
+    drawSelectorCaptions (g);
+    drawLabel (g, inputModeText (processor.getTotalNumInputChannels()), 536, 638, 156, 24, 12, MeterPalette::textMuted, true, centred);
+}
+
+/** The backdrop holds the chrome's pixels with the plots' gradients over them:
+    of use only over the copied chrome, and while a window pixel is one pixel. */
+const juce::Image* usableHistoryBackdrop (juce::Graphics& g, const MeterPaintState& state, bool chromeFitsWindow)
+{
+    const auto fits = chromeFitsWindow && state.historyBackdrop != nullptr
+                   && state.historyBackdrop->getBounds() == state.windowChrome->getBounds()
+                   && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    return fits ? state.historyBackdrop : nullptr;
+}
 } // namespace
 
 juce::Image renderWindowChrome (const MeterPaintState& state, int width, int height)
@@ -197,39 +225,48 @@ juce::Image renderWindowChrome (const MeterPaintState& state, int width, int hei
     return chrome;
 }
 
+juce::Image renderHistoryBackdrop (const juce::Image& windowChrome)
+{
+    if (windowChrome.isNull())
+        return {};
+
+    auto backdrop = windowChrome.createCopy();
+    juce::Graphics g (backdrop);
+    g.addTransform (canvasScale (backdrop.getWidth(), backdrop.getHeight()));
+    paintHistoryBackdrop (g);
+    return backdrop;
+}
+
 void paintMeter (juce::Graphics& g, const MeterPaintState& state, int width, int height)
 {
     // A window without area shows nothing, and its scale could not be undone.
     if (width <= 0 || height <= 0)
         return;
 
-    juce::Graphics::ScopedSaveState canvasState (g);
+    const auto canvasToWindow = canvasScale (width, height);
     const auto chromeFitsWindow = state.windowChrome != nullptr
                                && state.windowChrome->getBounds() == juce::Rectangle<int> (width, height);
+    const auto status = readStatusFlags (state.processor);
 
     // Copied pixel for pixel before the canvas scale applies, which would resample it.
     if (chromeFitsWindow)
         g.drawImageAt (*state.windowChrome, 0, 0);
 
-    g.addTransform (canvasScale (width, height));
+    {
+        juce::Graphics::ScopedSaveState canvasState (g);
+        g.addTransform (canvasToWindow);
 
-    if (! chromeFitsWindow)
-        drawChrome (g, state);
+        if (! chromeFitsWindow)
+            drawChrome (g, state);
 
-    const auto& processor = state.processor;
-    const auto& readings = state.readings;
-    const auto status = readStatusFlags (processor);
+        drawReadings (g, state, status);
+    }
 
-    drawStatus (g, status);
+    auto graphsState = state;
+    graphsState.historyBackdrop = usableHistoryBackdrop (g, state, chromeFitsWindow);
+    paintGraphs (g, graphsState, canvasToWindow);
 
-    drawIntegratedCard (g, readings);
-    drawLoudnessCard (g, readings, processor.peakLimit.load());
-    drawTargetCard (g, readings, processor.target.load());
-    drawStereoLevel (g, readings, state.barLevelDb);
-
-    paintGraphs (g, state);
-
-    drawFooter (g, processor, isWarning (status));
-    drawSelectorCaptions (g);
-    drawLabel (g, inputModeText (processor.getTotalNumInputChannels()), 536, 638, 156, 24, 12, MeterPalette::textMuted, true, centred);
+    juce::Graphics::ScopedSaveState canvasState (g);
+    g.addTransform (canvasToWindow);
+    drawFooterAndCaptions (g, state.processor, status);
 }

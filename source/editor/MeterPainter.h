@@ -17,3 +17,8 @@ void paintMeter (juce::Graphics&, const MeterPaintState&, int width, int height)
     target and the graph window) drawn at width x height exactly as paint
     draws it, ready to be copied; a null image when the size is empty. */
 juce::Image renderWindowChrome (const MeterPaintState&, int width, int height);
+
+/** The chrome with the short-term gradients over the whole of the history
+    graph and the overview strip, which paint copies where the short-term area
+    covers whole pixels; a null image when there is no chrome. */
+juce::Image renderHistoryBackdrop (const juce::Image& windowChrome);
