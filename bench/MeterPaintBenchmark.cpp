@@ -3,6 +3,12 @@
 //                    the paint of the regions it asked to repaint, as the Linux
 //                    peer paints them (one image clipped to the regions); every
 //                    reading, both bars, the history and the distribution change;
+//                    the momentary loudness sweeps through every bin of the
+//                    distribution over the minute, a few dB per point, as
+//                    programme material moves;
+//   playbackRefreshSawtooth  the same with a momentary line that climbs 60 dB
+//                    in 1.7 s and falls back at once, 35 times a minute: no
+//                    programme does this, but it is the most a line can cost;
 //   fullRepaint      the whole window, as after a resize or a changed setting.
 // Build and run on purpose:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEVO_BUILD_BENCHMARKS=ON -DZEVO_BUILD_TESTS=OFF
@@ -30,14 +36,31 @@ double threadCpuSeconds()
     return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
 }
 
-/** Appends one history point; the momentary points cycle through every bin of the distribution. */
-void appendHistoryPoint (ZEVOLoudnessProcessor& processor)
+/** The momentary loudness of history point n; over any minute either shape
+    fills every bin of the distribution. */
+using MomentaryShape = float (*) (std::uint64_t n);
+
+/** Up from -60 to 0 dB over 30 s and down again, wobbling by up to 3 dB from point to point. */
+float sweepingMomentary (std::uint64_t n)
+{
+    const auto phase = (float) (n % 600) / 300.0f;
+    const auto sweep = phase < 1.0f ? phase : 2.0f - phase;
+    return -60.0f + 58.5f * sweep + 1.5f * std::sin ((float) n * 1.3f);
+}
+
+/** Every bin in turn, 3.5 dB up per point and back down every 17 points. */
+float sawtoothMomentary (std::uint64_t n)
 {
     constexpr int bins = 120;
+    return -60.0f + 0.5f * (float) ((n * 7) % bins) + 0.25f;
+}
+
+void appendHistoryPoint (ZEVOLoudnessProcessor& processor, MomentaryShape momentaryAt)
+{
     const auto n = processor.historyCount.load();
     const auto index = (size_t) (n % ZEVOLoudnessProcessor::historyLength);
 
-    processor.momentaryHistory[index] = -60.0f + 0.5f * (float) ((n * 7) % bins) + 0.25f;
+    processor.momentaryHistory[index] = momentaryAt (n);
     processor.shortTermHistory[index] = -16.0f + 6.0f * std::sin ((float) n * 0.05f);
     processor.historyCount = n + 1;
 }
@@ -83,10 +106,11 @@ void paintWholeWindow (LoudnessEditor& editor, juce::Image& window)
 /** A processor with a full minute of history and an editor on it at the given width. */
 struct OpenMeter
 {
-    explicit OpenMeter (int width)
+    OpenMeter (int width, MomentaryShape momentaryShape)
+        : momentaryAt (momentaryShape)
     {
         for (size_t i = 0; i < 2 * ZEVOLoudnessProcessor::historyLength; ++i)
-            appendHistoryPoint (processor);
+            appendHistoryPoint (processor, momentaryAt);
 
         processor.setSnapshot (readingsForTick (0));
         processor.editorWidth = width;
@@ -97,6 +121,7 @@ struct OpenMeter
         paintWholeWindow (*editor, window);
     }
 
+    MomentaryShape momentaryAt;
     ZEVOLoudnessProcessor processor;
     std::unique_ptr<LoudnessEditor> editor;
     juce::Image window;
@@ -112,15 +137,15 @@ void reportFrameShare (benchmark::State& state, double cpuSeconds)
 [[gnu::noinline]] void refreshDuringPlayback (OpenMeter& meter, int tick)
 {
     meter.processor.setSnapshot (readingsForTick (tick));
-    appendHistoryPoint (meter.processor);
+    appendHistoryPoint (meter.processor, meter.momentaryAt);
 
     meter.editor->timerCallback();
     paintAsThePeerDoes (*meter.editor, meter.window, meter.editor->getAreaRepaintedByLastRefresh());
 }
 
-void playbackRefresh (benchmark::State& state)
+void measurePlaybackRefresh (benchmark::State& state, MomentaryShape momentaryAt)
 {
-    OpenMeter meter ((int) state.range (0));
+    OpenMeter meter ((int) state.range (0), momentaryAt);
     int tick = 0;
     const auto cpuStart = threadCpuSeconds();
 
@@ -130,9 +155,19 @@ void playbackRefresh (benchmark::State& state)
     reportFrameShare (state, threadCpuSeconds() - cpuStart);
 }
 
+void playbackRefresh (benchmark::State& state)
+{
+    measurePlaybackRefresh (state, sweepingMomentary);
+}
+
+void playbackRefreshSawtooth (benchmark::State& state)
+{
+    measurePlaybackRefresh (state, sawtoothMomentary);
+}
+
 void fullRepaint (benchmark::State& state)
 {
-    OpenMeter meter ((int) state.range (0));
+    OpenMeter meter ((int) state.range (0), sweepingMomentary);
     const auto cpuStart = threadCpuSeconds();
 
     for (auto _ : state)
@@ -151,6 +186,7 @@ void atEveryWindowSize (benchmark::internal::Benchmark* benchmark)
 } // namespace
 
 BENCHMARK (playbackRefresh)->Apply (atEveryWindowSize);
+BENCHMARK (playbackRefreshSawtooth)->Apply (atEveryWindowSize);
 BENCHMARK (fullRepaint)->Apply (atEveryWindowSize);
 
 int main (int argc, char** argv)
