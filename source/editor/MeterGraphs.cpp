@@ -1,7 +1,6 @@
 #include "MeterGraphs.h"
 
 #include "GraphRules.h"
-#include "LoudnessEditor.h"
 #include "MeterDrawing.h"
 #include "MeterPalette.h"
 #include "processor/ZEVOLoudnessProcessor.h"

@@ -104,33 +104,23 @@ void ZEVOLoudnessProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         return;
 
     const bool offline = isNonRealtime();
-    if (offline)
-        offlineWaiting = true;
-
     const std::uint64_t token = resetToken;
-    OfflineWait wait { 0, 0.0 };
-    if (offline)
-        wait = { analysisProgress.load(), juce::Time::getMillisecondCounterHiRes() };
 
     // Offline, the callback asks for a provisional reading of everything it
     // queued without waiting for it: the analysis thread publishes it once it
     // has drained the ring.
-    if (queueBlocks (buffer, token, offline, wait) && offline)
+    if (queueBlocks (buffer, token, offline) && offline)
         ++flushRequests;
-
-    if (offline)
-        offlineWaiting = false;
 }
 
-bool ZEVOLoudnessProcessor::queueBlocks (const juce::AudioBuffer<float>& buffer, std::uint64_t token,
-                                         bool offline, OfflineWait& wait)
+bool ZEVOLoudnessProcessor::queueBlocks (const juce::AudioBuffer<float>& buffer, std::uint64_t token, bool offline)
 {
     const int count = buffer.getNumSamples();
     int written = 0;
 
     while (written < count)
     {
-        if (offline && ring.getNumQueued() >= offlineQueueLimit && ! waitForRoom (wait))
+        if (offline && ring.getNumQueued() >= offlineQueueLimit && ! waitForRoom())
             break;
 
         const int index = ring.prepareToWrite();
@@ -166,15 +156,19 @@ void ZEVOLoudnessProcessor::copyFrames (const juce::AudioBuffer<float>& buffer, 
     interleaveStereo (left, buffer.getReadPointer (1, start), numFrames, interleaved);
 }
 
-bool ZEVOLoudnessProcessor::waitForRoom (OfflineWait& wait)
+bool ZEVOLoudnessProcessor::waitForRoom()
 {
+    // The stall clock runs from here and restarts whenever the analysis moves.
+    OfflineWait wait { analysisProgress.load(), juce::Time::getMillisecondCounterHiRes() };
+    offlineWaiting = true;
     analysisWakeEvent.signal();
 
-    while (ring.getNumQueued() > offlineResumeLevel)
-        if (! offlineWaitStep (wait))
-            return false;
+    bool roomMade = true;
+    while (roomMade && ring.getNumQueued() > offlineResumeLevel)
+        roomMade = offlineWaitStep (wait);
 
-    return true;
+    offlineWaiting = false;
+    return roomMade;
 }
 
 bool ZEVOLoudnessProcessor::offlineWaitStep (OfflineWait& wait)

@@ -127,9 +127,9 @@ private:
     void appendHistoryPoint (float momentaryLufs, float shortTermLufs);
     void announceProgress();
     void wakeOfflineCallback();
-    bool queueBlocks (const juce::AudioBuffer<float>&, std::uint64_t token, bool offline, OfflineWait&);
+    bool queueBlocks (const juce::AudioBuffer<float>&, std::uint64_t token, bool offline);
     void copyFrames (const juce::AudioBuffer<float>&, int start, int numFrames, float* interleaved) const;
-    bool waitForRoom (OfflineWait&);
+    bool waitForRoom();
     bool offlineWaitStep (OfflineWait&);
 
     std::uint64_t stepEndFrame (std::uint64_t stepIndex) const;
