@@ -1,8 +1,8 @@
 #include "AudioFileFolder.h"
 #include "MeasureArguments.h"
-#include "OfflineMeasurement.h"
-#include "ReferenceProgrammeReader.h"
-#include "ResultFormatter.h"
+#include "measuring/OfflineMeasurement.h"
+#include "reading/ReferenceProgrammeReader.h"
+#include "reporting/ResultFormatter.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
