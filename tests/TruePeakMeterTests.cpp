@@ -217,6 +217,11 @@ TEST_P (TruePeakKernelTargets, VectorAndScalarKernelsAgreeOnRandomInput)
     std::iota (counts.begin(), counts.end(), 0);
     counts.push_back (4096);
 
+    struct DispatchToTheBestTargetAfterwards
+    {
+        ~DispatchToTheBestTargetAfterwards() { hwy::SetSupportedTargetsForTest (0); }
+    } restore;
+
     for (const auto target : hwy::SupportedAndGeneratedTargets())
     {
         hwy::SetSupportedTargetsForTest (target);
@@ -235,8 +240,6 @@ TEST_P (TruePeakKernelTargets, VectorAndScalarKernelsAgreeOnRandomInput)
             }
         }
     }
-
-    hwy::SetSupportedTargetsForTest (0);
 }
 
 INSTANTIATE_TEST_SUITE_P (FourAndTwoTimes, TruePeakKernelTargets, ::testing::Values (48000ul, 96000ul));

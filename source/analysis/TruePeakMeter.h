@@ -34,5 +34,5 @@ private:
     std::array<float, maxChannels> peaks {};
 
     // Per channel, the last samples of the previous chunk followed by the current one.
-    alignas (64) float lines[maxChannels][historyFrames + chunkFrames] {};
+    float lines[maxChannels][historyFrames + chunkFrames] {};
 };
