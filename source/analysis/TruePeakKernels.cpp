@@ -40,6 +40,7 @@ namespace HWY_NAMESPACE
 
         if (filter.getFactor() == 4)
         {
+            // Three phases of 12 taps.
             return largestOverVectors (d, samples, count, filter, [d, k] (const float* x)
             {
                 auto phase1 = hn::Zero (d), phase2 = hn::Zero (d), phase3 = hn::Zero (d);
