@@ -2,8 +2,8 @@
 // 48 kHz stereo noise, the engine in the same 10 ms pieces the analyzer feeds it.
 //
 // The paired benchmark runs both one after the other in every iteration and
-// reports their processor times and the analyzer's overhead in percent of the
-// engine's time, so that the machine's load affects both alike.
+// reports their processor times and the analyzer's time as a share of the
+// engine's, so that the machine's load affects both alike.
 
 #include "BenchmarkProgramme.h"
 #include "analysis/LoudnessAnalyzer.h"
@@ -20,7 +20,7 @@ namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int channels = 2;
-    constexpr std::int64_t totalFrames = 10 * 60 * 48000;
+    constexpr std::int64_t framesPerMinute = 60 * 48000;
     constexpr std::int64_t noiseFrames = 10 * 48000;  // ten seconds, repeated
     constexpr std::int64_t tenMilliseconds = 480;
     constexpr std::int64_t stepFrames = 4800;          // 100 ms
@@ -41,10 +41,11 @@ namespace
     }
 
     /** Calls feed (pointer, count) for consecutive pieces of at most pieceFrames
-        that never cross a multiple of stepFrames, over ten minutes of noise. */
+        that never cross a multiple of stepFrames, over minutes of noise. */
     template <typename Feed>
-    void forEachPiece (std::int64_t pieceFrames, Feed&& feed)
+    void forEachPiece (std::int64_t minutes, std::int64_t pieceFrames, Feed&& feed)
     {
+        const auto totalFrames = minutes * framesPerMinute;
         const auto& frames = noise();
 
         for (std::int64_t position = 0; position < totalFrames;)
@@ -57,11 +58,11 @@ namespace
         }
     }
 
-    void feedEngineDirectly()
+    void feedEngineDirectly (std::int64_t minutes)
     {
         auto* state = ebur128_init (channels, (unsigned long) sampleRate, 127);
 
-        forEachPiece (tenMilliseconds, [state] (const float* frames, std::int64_t count, std::int64_t)
+        forEachPiece (minutes, tenMilliseconds, [state] (const float* frames, std::int64_t count, std::int64_t)
         {
             ebur128_add_frames_float (state, frames, (size_t) count);
         });
@@ -71,13 +72,13 @@ namespace
 
     /** As the analysis thread does: blocks of up to 1024 frames cut at every
         100 ms step, each step closed by a committing measurement. */
-    void feedAnalyzer()
+    void feedAnalyzer (std::int64_t minutes)
     {
         LoudnessAnalyzer analyzer;
         MeterSnapshot record;
         analyzer.prepare (sampleRate, channels);
 
-        forEachPiece (blockFrames, [&] (const float* frames, std::int64_t count, std::int64_t fed)
+        forEachPiece (minutes, blockFrames, [&] (const float* frames, std::int64_t count, std::int64_t fed)
         {
             analyzer.addFrames (frames, (int) count);
 
@@ -91,16 +92,17 @@ namespace
 
 }
 
+// The minutes of audio are the argument: one minute for counting instructions.
 static void engineFedDirectly (benchmark::State& state)
 {
     for (auto _ : state)
-        feedEngineDirectly();
+        feedEngineDirectly (state.range (0));
 }
 
 static void analyzer (benchmark::State& state)
 {
     for (auto _ : state)
-        feedAnalyzer();
+        feedAnalyzer (state.range (0));
 }
 
 static void analyzerOverEngine (benchmark::State& state)
@@ -110,18 +112,18 @@ static void analyzerOverEngine (benchmark::State& state)
 
     for (auto _ : state)
     {
-        engineSeconds += cpuSecondsOf (feedEngineDirectly);
-        analyzerSeconds += cpuSecondsOf (feedAnalyzer);
+        engineSeconds += cpuSecondsOf ([] { feedEngineDirectly (10); });
+        analyzerSeconds += cpuSecondsOf ([] { feedAnalyzer (10); });
     }
 
     const auto runs = (double) state.iterations();
     state.counters["engine_ms"] = 1000.0 * engineSeconds / runs;
     state.counters["analyzer_ms"] = 1000.0 * analyzerSeconds / runs;
-    state.counters["overhead_pct"] = 100.0 * (analyzerSeconds / engineSeconds - 1.0);
+    state.counters["analyzer_per_engine"] = analyzerSeconds / engineSeconds;
 }
 
-BENCHMARK (engineFedDirectly)->Unit (benchmark::kMillisecond)->Iterations (1);
-BENCHMARK (analyzer)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (engineFedDirectly)->Arg (10)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (analyzer)->Arg (10)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (analyzerOverEngine)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 BENCHMARK_MAIN();

@@ -1,13 +1,14 @@
 // zevo-measure's work (OfflineMeasurement, as the tool runs it, with 512-frame
 // host blocks and with its default, the largest it allows) against libebur128
-// fed the same audio directly.
+// fed the same audio directly, and against ffmpeg's meter.
 //
 // The audio is ten minutes of 48 kHz stereo noise with a slowly changing level,
 // written once as a 16-bit WAV file. Each iteration first feeds the decoded
-// audio to a libebur128 state in the same mode the meter uses and reads the
-// same final values, then measures the file with the tool's code; the counters
-// give the wall and CPU times of both (the tool's over all its threads) and
-// their ratios.
+// audio to a libebur128 state with every mode, in 10 ms pieces, and reads the
+// same final values, then measures the file with the tool's code, then runs
+// `ffmpeg -af ebur128=peak=true` over the file when ffmpeg is installed; the
+// counters give the wall and CPU times of the engine and the tool (the tool's
+// over all its threads), ffmpeg's wall time, and their ratios.
 // Running both in one iteration lets the machine's load affect them alike.
 
 #include "BenchmarkProgramme.h"
@@ -17,6 +18,7 @@
 #include <ebur128.h>
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <vector>
 
@@ -24,7 +26,7 @@ namespace
 {
     using namespace BenchmarkProgramme;
 
-    constexpr int engineBlock = 512;
+    constexpr int engineBlock = 480; // 10 ms
 
     /** The programme file, written on first use and deleted when the program ends. */
     struct ProgrammeFile
@@ -90,13 +92,27 @@ namespace
         return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     }
 
+    /** The wall time of ffmpeg measuring the file with true peak, or NaN without ffmpeg. */
+    double ffmpegSeconds (const juce::File& file)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        juce::ChildProcess ffmpeg;
+
+        if (! ffmpeg.start (juce::StringArray { "ffmpeg", "-nostats", "-hide_banner", "-i", file.getFullPathName(),
+                                                "-af", "ebur128=peak=true", "-f", "null", "-" }))
+            return std::nan ("");
+
+        ffmpeg.readAllProcessOutput();
+        return ffmpeg.getExitCode() == 0 ? secondsSince (start) : std::nan ("");
+    }
+
     void toolAgainstEngine (benchmark::State& state)
     {
         static const ProgrammeFile programme;
         const auto& file = programme.file;
         const auto interleaved = decodeInterleaved (file);
         const OfflineMeasurement measurement ((int) state.range (0));
-        double engineSeconds = 0, engineCpuSeconds = 0, toolSeconds = 0, toolCpuSeconds = 0;
+        double engineSeconds = 0, engineCpuSeconds = 0, toolSeconds = 0, toolCpuSeconds = 0, ffmpegWallSeconds = 0;
 
         for (auto _ : state)
         {
@@ -114,6 +130,8 @@ namespace
 
             if (result.outcome != MeasurementResult::Outcome::measured || result.droppedFrames != 0)
                 state.SkipWithError ("the file was not measured completely");
+
+            ffmpegWallSeconds += ffmpegSeconds (file);
         }
 
         const auto n = (double) state.iterations();
@@ -123,6 +141,12 @@ namespace
         state.counters["tool_cpu_s"] = toolCpuSeconds / n;
         state.counters["tool_per_engine"] = toolSeconds / engineSeconds;
         state.counters["tool_cpu_per_engine_cpu"] = toolCpuSeconds / engineCpuSeconds;
+
+        if (std::isfinite (ffmpegWallSeconds))
+        {
+            state.counters["ffmpeg_s"] = ffmpegWallSeconds / n;
+            state.counters["tool_per_ffmpeg"] = toolSeconds / ffmpegWallSeconds;
+        }
     }
 }
 

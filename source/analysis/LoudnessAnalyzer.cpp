@@ -8,8 +8,10 @@ std::mutex engineMutex;
 
 namespace
 {
+    // The true peak is measured by TruePeakMeter: the engine's own interpolator
+    // would cost more than everything else the engine does.
     constexpr int engineMode = EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA
-                             | EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM;
+                             | EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_HISTOGRAM;
 
     constexpr double minRate = 8000.0;
     constexpr double maxRate = 384000.0;
@@ -66,7 +68,9 @@ bool LoudnessAnalyzer::prepare (double rate, int channelCount)
     usesPieceEnergies = isWholeMultipleOf100Hz (rate);
     boundaryIndex = 1;
     nextBoundaryFrame = boundaryFrame (boundaryIndex);
-    engineState = ebur128_init (channels, (unsigned long) std::lround (rate), engineMode);
+    const auto wholeRate = (unsigned long) std::lround (rate);
+    truePeaks.prepare (wholeRate, channelCount);
+    engineState = ebur128_init (channels, wholeRate, engineMode);
     return engineState != nullptr;
 }
 
@@ -80,6 +84,7 @@ bool LoudnessAnalyzer::addFrames (const float* frames, int count)
     if (! feedEngine (frames, count))
         return false;
 
+    truePeaks.addFrames (frames, count);
     accumulateLevels (frames, count);
     intervalFrames += (std::uint64_t) count;
     return true;
@@ -326,10 +331,7 @@ void LoudnessAnalyzer::readPeaksAndLevels (MeterSnapshot& r) const
 {
     for (unsigned int c = 0; c < channels; ++c)
     {
-        double truePeak = 0.0;
-
-        if (ebur128_true_peak (engineState, c, &truePeak) == EBUR128_SUCCESS)
-            r.truePeakMaxDbtp = std::max (r.truePeakMaxDbtp, decibelsOf (truePeak));
+        r.truePeakMaxDbtp = std::max (r.truePeakMaxDbtp, decibelsOf (truePeakOf (c)));
 
         if (intervalFrames > 0)
         {
@@ -343,6 +345,17 @@ void LoudnessAnalyzer::readPeaksAndLevels (MeterSnapshot& r) const
         r.samplePeakDbfs[1] = MeterSnapshot::negativeInfinity;
         r.rmsDbfs[1] = MeterSnapshot::negativeInfinity;
     }
+}
+
+double LoudnessAnalyzer::truePeakOf (unsigned int channel) const
+{
+    // As the engine reads it: the larger of the peak between the samples and the sample peak.
+    double samplePeak = 0.0;
+
+    if (ebur128_sample_peak (engineState, channel, &samplePeak) != EBUR128_SUCCESS)
+        samplePeak = 0.0;
+
+    return std::max (truePeaks.getPeak ((int) channel), samplePeak);
 }
 
 void LoudnessAnalyzer::clearInterval()

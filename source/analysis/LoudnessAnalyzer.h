@@ -3,6 +3,7 @@
 #include "LoudnessRangeBounds.h"
 #include "LoudnessRangeHistogram.h"
 #include "TenMillisecondEnergies.h"
+#include "TruePeakMeter.h"
 #include "MeterSnapshot.h"
 
 #include <ebur128.h>
@@ -15,7 +16,8 @@
 extern std::mutex engineMutex;
 
 /** Wraps one libebur128 state and turns it into MeterSnapshot records.
-    Fed interleaved float frames of one or two channels. */
+    Fed interleaved float frames of one or two channels. The true peak is
+    measured beside the engine, with the engine's own oversampling filter. */
 class LoudnessAnalyzer
 {
 public:
@@ -58,6 +60,7 @@ private:
     void readIntegratedAndRange (MeterSnapshot& r);
     std::uint64_t gatingBlocksClosed() const;
     void readPeaksAndLevels (MeterSnapshot& r) const;
+    double truePeakOf (unsigned int channel) const;
     void clearInterval();
     void destroyEngineState();
 
@@ -75,6 +78,7 @@ private:
     bool usesPieceEnergies = false;
     std::uint64_t lastBoundaryFrame = 0;
     TenMillisecondEnergies pieceEnergies;
+    TruePeakMeter truePeaks;
 
     // The momentary and short-term loudness as last read on a boundary.
     float momentaryAtBoundary = MeterSnapshot::negativeInfinity;

@@ -314,6 +314,40 @@ TEST (LoudnessAnalyzer, FullScaleSquareWaveReadsZeroDbfs)
     }
 }
 
+// The true peak is measured beside the engine and read as the engine reads it:
+// per channel the larger of the peak between the samples and the sample peak,
+// the highest channel, over everything fed since prepare. A quarter-rate tone
+// at 45 degrees peaks 3 dB above its samples where the rate is oversampled; the
+// louder channel comes second, and silence after a committing measurement
+// leaves the reading where it was.
+TEST (LoudnessAnalyzer, TruePeakIsTheEnginesOverEverythingFed)
+{
+    for (double rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        for (int channels : { 1, 2 })
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, " << channels << " channels");
+            auto frames = makeSteppedSine (rate, channels, rate / 4.0, { { -6.0, 0.3 } }, pi / 4.0);
+            for (size_t i = (size_t) channels - 1; i < frames.size(); i += (size_t) channels)
+                frames[i] *= 1.5f; // the last channel is the louder one
+
+            ReferenceEngine reference (rate, channels);
+            reference.feedUpTo (frames, frameCount (frames, channels));
+
+            LoudnessAnalyzer analyzer;
+            ASSERT_TRUE (analyzer.prepare (rate, channels));
+            for (std::int64_t first = 0; first < frameCount (frames, channels); first += 1024)
+                ASSERT_TRUE (feed (analyzer, frames, channels, first, std::min (first + 1024, frameCount (frames, channels))));
+
+            EXPECT_NEAR (measureOnce (analyzer, true).truePeakMaxDbtp, reference.truePeakDbtp(), 0.001);
+
+            const std::vector<float> silence ((size_t) (1000 * channels), 0.0f);
+            ASSERT_TRUE (analyzer.addFrames (silence.data(), 1000));
+            EXPECT_NEAR (measureOnce (analyzer, false).truePeakMaxDbtp, reference.truePeakDbtp(), 0.001);
+        }
+    }
+}
+
 TEST (LoudnessAnalyzer, SilenceAndNonFiniteInputNeverGiveNaN)
 {
     const double rate = 48000.0;

@@ -2,6 +2,7 @@
 
 #include "analysis/LoudnessAnalyzer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -89,6 +90,21 @@ namespace loudness_test
         double shortTerm() const { return query (ebur128_loudness_shortterm); }
         double integrated() const { return query (ebur128_loudness_global); }
         double range() const { return query (ebur128_loudness_range); }
+
+        /** The highest true peak of all channels, in dBTP. */
+        double truePeakDbtp() const
+        {
+            double highest = 0.0;
+
+            for (int c = 0; c < channelCount; ++c)
+            {
+                double peak = 0.0;
+                ebur128_true_peak (state.get(), (unsigned int) c, &peak);
+                highest = std::max (highest, peak);
+            }
+
+            return 20.0 * std::log10 (highest);
+        }
 
     private:
         struct Destroyer
