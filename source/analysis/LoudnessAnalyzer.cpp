@@ -8,10 +8,11 @@ std::mutex engineMutex;
 
 namespace
 {
-    // The true peak is measured by TruePeakMeter: the engine's own interpolator
-    // would cost more than everything else the engine does.
-    constexpr int engineMode = EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA
-                             | EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_HISTOGRAM;
+    // The engine measures the momentary and short-term loudness and the sample
+    // peak. The integrated loudness and the loudness range are formed beside
+    // it, from those on the 100 ms steps, and the true peak by TruePeakMeter:
+    // the engine's own interpolator would cost more than all the rest.
+    constexpr int engineMode = EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_SAMPLE_PEAK;
 
     constexpr double minRate = 8000.0;
     constexpr double maxRate = 384000.0;
@@ -51,12 +52,11 @@ bool LoudnessAnalyzer::prepare (double rate, int channelCount)
     framesTotal = 0;
     clearInterval();
     rangeHistogram.clear();
+    integratedLoudness.clear();
     pieceEnergies.clear();
     lastBoundaryFrame = 0;
     momentaryAtBoundary = MeterSnapshot::negativeInfinity;
     shortTermAtBoundary = MeterSnapshot::negativeInfinity;
-    integratedBlocks = 0;
-    integratedLufs = MeterSnapshot::negativeInfinity;
 
     if (! std::isfinite (rate) || rate < minRate || rate > maxRate || (channelCount != 1 && channelCount != 2))
         return false;
@@ -199,16 +199,20 @@ void LoudnessAnalyzer::recordPieceEnergy()
 void LoudnessAnalyzer::sampleWindowsAtBoundary()
 {
     double loudness = 0.0;
+    const bool stepBoundary = boundaryIndex % boundariesPerStep == 0;
 
     if (framesTotal >= thresholdFrame (momentarySeconds) && readMomentary (loudness))
     {
         momentaryAtBoundary = finiteOrNegInf (loudness);
         committed.maxMomentaryLufs = std::max (committed.maxMomentaryLufs, momentaryAtBoundary);
+
+        // Every 100 ms step closes one 400 ms gating block of the integrated loudness.
+        if (stepBoundary)
+            integratedLoudness.addBlockEnergy (energyOfLoudness (loudness));
     }
 
     // From the pieces' energies the short-term loudness costs nothing on any
     // boundary; from the engine it is read only where the maximum needs it.
-    const bool stepBoundary = boundaryIndex % boundariesPerStep == 0;
 
     if ((stepBoundary || usesPieceEnergies)
         && framesTotal >= thresholdFrame (shortTermSeconds)
@@ -297,34 +301,12 @@ void LoudnessAnalyzer::repeatWindowsOfLastBoundary (MeterSnapshot& r) const
         r.shortTermLufs = shortTermAtBoundary;
 }
 
-void LoudnessAnalyzer::readIntegratedAndRange (MeterSnapshot& r)
+void LoudnessAnalyzer::readIntegratedAndRange (MeterSnapshot& r) const
 {
-    double loudness = 0.0;
-
-    // The engine's integrated loudness changes only when it closes a gating
-    // block, so it is asked again only then: summing its histogram on every
-    // provisional reading would cost more than the audio between them.
-    const auto blocks = gatingBlocksClosed();
-
-    if (blocks != integratedBlocks && ebur128_loudness_global (engineState, &loudness) == EBUR128_SUCCESS)
-    {
-        integratedLufs = finiteOrNegInf (loudness);
-        integratedBlocks = blocks;
-    }
-
-    r.integratedLufs = integratedLufs;
+    r.integratedLufs = finiteOrNegInf (integratedLoudness.integratedLufs());
 
     const double range = rangeHistogram.loudnessRange();
     r.loudnessRangeLu = std::isfinite (range) ? (float) range : 0.0f;
-}
-
-std::uint64_t LoudnessAnalyzer::gatingBlocksClosed() const
-{
-    // The engine closes its first 400 ms block after four of its 100 ms
-    // periods and one more after every further period; it rounds the period
-    // to whole frames its own way.
-    const auto period = ((std::uint64_t) std::lround (sampleRate) + 5) / 10;
-    return framesTotal < 4 * period ? 0 : (framesTotal - 4 * period) / period + 1;
 }
 
 void LoudnessAnalyzer::readPeaksAndLevels (MeterSnapshot& r) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IntegratedLoudness.h"
 #include "LoudnessRangeBounds.h"
 #include "LoudnessRangeHistogram.h"
 #include "TenMillisecondEnergies.h"
@@ -57,8 +58,7 @@ private:
     void accumulateLevels (const float* frames, int count);
     void readWindows (MeterSnapshot& r) const;
     void repeatWindowsOfLastBoundary (MeterSnapshot& r) const;
-    void readIntegratedAndRange (MeterSnapshot& r);
-    std::uint64_t gatingBlocksClosed() const;
+    void readIntegratedAndRange (MeterSnapshot& r) const;
     void readPeaksAndLevels (MeterSnapshot& r) const;
     double truePeakOf (unsigned int channel) const;
     void clearInterval();
@@ -75,6 +75,7 @@ private:
     double maxAbs[2] {};
     std::uint64_t intervalFrames = 0;
     LoudnessRangeHistogram rangeHistogram;
+    IntegratedLoudness integratedLoudness;
     bool usesPieceEnergies = false;
     std::uint64_t lastBoundaryFrame = 0;
     TenMillisecondEnergies pieceEnergies;
@@ -83,8 +84,4 @@ private:
     // The momentary and short-term loudness as last read on a boundary.
     float momentaryAtBoundary = MeterSnapshot::negativeInfinity;
     float shortTermAtBoundary = MeterSnapshot::negativeInfinity;
-
-    // The engine's integrated loudness and the number of gating blocks it had closed then.
-    std::uint64_t integratedBlocks = 0;
-    float integratedLufs = MeterSnapshot::negativeInfinity;
 };

@@ -62,6 +62,35 @@ namespace
             EXPECT_FALSE (std::isnan (v));
     }
 
+    /** The gated mean (BS.1770) of block loudness values, worked out plainly
+        from the whole list: -70 LUFS absolute gate, then -10 LU below the
+        mean of what passed it. */
+    double plainGatedLoudness (const std::vector<double>& blockLufs)
+    {
+        auto gatedMean = [&] (double gateEnergy)
+        {
+            double sum = 0.0;
+            int count = 0;
+
+            for (double lufs : blockLufs)
+            {
+                const double energy = std::pow (10.0, (lufs + 0.691) / 10.0);
+
+                if (energy >= gateEnergy)
+                {
+                    sum += energy;
+                    ++count;
+                }
+            }
+
+            return count > 0 ? sum / count : 0.0;
+        };
+
+        const double absoluteMean = gatedMean (std::pow (10.0, (-70.0 + 0.691) / 10.0));
+        const double gatedEnergy = absoluteMean > 0.0 ? gatedMean (0.1 * absoluteMean) : 0.0;
+        return gatedEnergy > 0.0 ? 10.0 * std::log10 (gatedEnergy) - 0.691 : -std::numeric_limits<double>::infinity();
+    }
+
     /** A reading agrees with the engine's value to well under a frame's worth of change. */
     void expectReading (float actual, double expected)
     {
@@ -100,8 +129,9 @@ namespace
 // from 0.4 s, the short-term one on every tenth from 3 s. Between boundaries a
 // provisional reading repeats the momentary and short-term loudness of the last
 // boundary; at rates where 10 ms is no whole number of frames the short-term
-// one is only read on every tenth boundary. The integrated loudness always
-// covers every frame fed. The signal rises steadily, so a
+// one is only read on every tenth boundary. The integrated loudness is the
+// gated mean of the momentary loudness on every 100 ms step from 0.4 s, the
+// engine's 400 ms gating blocks. The signal rises steadily, so a
 // reading or maximum taken one frame early or late, or a maximum not sampled on
 // every boundary, differs from the reference.
 struct BoundaryCase
@@ -147,6 +177,7 @@ TEST_P (LoudnessAnalyzerBoundaries, ReadingsAndMaximaFollowTheEngineOnBoundaries
     double shortTermMax = negInf;
     double momentaryAtBoundary = negInf;
     double shortTermAtBoundary = negInf;
+    std::vector<double> gatingBlocks;
     size_t boundary = 0;
     std::int64_t fed = 0;
 
@@ -163,6 +194,9 @@ TEST_P (LoudnessAnalyzerBoundaries, ReadingsAndMaximaFollowTheEngineOnBoundaries
             {
                 momentaryAtBoundary = reference.momentary();
                 momentaryMax = std::max (momentaryMax, momentaryAtBoundary);
+
+                if ((boundary + 1) % 10 == 0)
+                    gatingBlocks.push_back (momentaryAtBoundary);
             }
 
             if (boundaries[boundary] >= param.firstShortTermFrame)
@@ -187,7 +221,7 @@ TEST_P (LoudnessAnalyzerBoundaries, ReadingsAndMaximaFollowTheEngineOnBoundaries
                                                                                                    : momentaryAtBoundary);
         expectReading (provisional.shortTermLufs, onBoundary && fed >= param.firstShortTermFrame ? reference.shortTerm()
                                                                                                   : shortTermAtBoundary);
-        expectReading (provisional.integratedLufs, reference.integrated());
+        expectReading (provisional.integratedLufs, plainGatedLoudness (gatingBlocks));
 
         if (::testing::Test::HasFailure())
             return;
@@ -201,6 +235,60 @@ INSTANTIATE_TEST_SUITE_P (Rates, LoudnessAnalyzerBoundaries, ::testing::Values (
     BoundaryCase { 44100.0, { 441, 882, 1323, 1764 }, 17640, 132300, 1 },
     BoundaryCase { 11025.0, { 110, 221, 331, 441, 551 }, 4410, 33075, 10 }),
     [] (const auto& testInfo) { return "At" + std::to_string ((int) testInfo.param.rate) + "Hz"; });
+
+//==============================================================================
+// The integrated loudness is the engine's exact gated mean of every block, not
+// a mean of bin centres: a tone at -23.59 dBFS reads -23.58 LUFS (-23.6 on the
+// display), where a histogram of 0.1 LU bins gives -23.55 (-23.5). Levels a
+// little more than 10 LU apart put blocks right beside the relative gate.
+struct IntegratedCase
+{
+    const char* name;
+    double rate;
+    std::vector<double> levelsDbfs; // one per second, repeated
+    double seconds;
+};
+
+void PrintTo (const IntegratedCase& c, std::ostream* os) { *os << c.name; }
+
+class LoudnessAnalyzerIntegrated : public ::testing::TestWithParam<IntegratedCase> {};
+
+TEST_P (LoudnessAnalyzerIntegrated, EqualsTheEnginesExactGatedMean)
+{
+    const auto& param = GetParam();
+    const int channels = 2;
+    const auto total = (std::int64_t) std::llround (param.seconds * param.rate);
+    std::vector<float> signal;
+    signal.reserve ((size_t) (total * channels));
+
+    for (std::int64_t i = 0; i < total; ++i)
+    {
+        const auto second = (size_t) (i / (std::int64_t) param.rate) % param.levelsDbfs.size();
+        const double amplitude = std::pow (10.0, param.levelsDbfs[second] / 20.0);
+        const auto x = (float) (amplitude * std::sin (2.0 * pi * 997.0 * (double) i / param.rate));
+        signal.insert (signal.end(), (size_t) channels, x);
+    }
+
+    LoudnessAnalyzer analyzer;
+    ASSERT_TRUE (analyzer.prepare (param.rate, channels));
+    ReferenceEngine reference (param.rate, channels);
+
+    for (std::int64_t fed = 0; fed < total;)
+    {
+        const auto end = std::min (total, fed + 4800);
+        ASSERT_TRUE (feed (analyzer, signal, channels, fed, end));
+        reference.feedUpTo (signal, end);
+        fed = end;
+        SCOPED_TRACE (testing::Message() << "after " << fed << " frames");
+        expectReading (measureOnce (analyzer, true).integratedLufs, reference.integrated());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Programmes, LoudnessAnalyzerIntegrated, ::testing::Values (
+    IntegratedCase { "ToneBetweenHistogramBins", 48000.0, { -23.59 }, 20.0 },
+    IntegratedCase { "LevelsBesideTheRelativeGate", 48000.0, { -20.0, -30.02, -20.0, -29.98, -80.0, -30.0 }, 30.0 },
+    IntegratedCase { "SteppedLevelsAt44100", 44100.0, { -14.0, -26.0, -24.1, -40.0, -18.5 }, 25.0 }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
 TEST (LoudnessAnalyzer, ProvisionalMeasureLeavesIntervalAndMaximaToTheNextCommit)

@@ -68,13 +68,14 @@ namespace loudness_test
         return frames;
     }
 
-    /** A plain libebur128 state, set up like the analyzer's engine, for
-        computing expected values independently of the analyzer. */
+    /** A plain libebur128 state, keeping every gating block (no histogram),
+        for computing expected values independently of the analyzer. */
     class ReferenceEngine
     {
     public:
         ReferenceEngine (double rate, int channels)
-            : state (ebur128_init ((unsigned int) channels, (unsigned long) std::lround (rate), 127)),
+            : state (ebur128_init ((unsigned int) channels, (unsigned long) std::lround (rate),
+                                   EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA)),
               channelCount (channels)
         {
         }
