@@ -75,7 +75,8 @@ namespace loudness_test
     public:
         ReferenceEngine (double rate, int channels)
             : state (ebur128_init ((unsigned int) channels, (unsigned long) std::lround (rate),
-                                   EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA)),
+                                   EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA
+                                       | EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK)),
               channelCount (channels)
         {
         }
