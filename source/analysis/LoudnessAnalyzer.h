@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IntervalLevels.h"
 #include "LoudnessRangeBounds.h"
 #include "LoudnessRangeHistogram.h"
 #include "TenMillisecondEnergies.h"
@@ -52,13 +53,11 @@ private:
     bool readMomentary (double& lufs) const;
     bool readShortTerm (double& lufs) const;
     bool readsPieceEnergies (int windowPieces) const;
-    void accumulateLevels (const float* frames, int count);
     void readWindows (MeterSnapshot& r) const;
     void repeatWindowsOfLastBoundary (MeterSnapshot& r) const;
     void readIntegratedAndRange (MeterSnapshot& r);
     std::uint64_t gatingBlocksClosed() const;
     void readPeaksAndLevels (MeterSnapshot& r) const;
-    void clearInterval();
     void destroyEngineState();
 
     ebur128_state* engineState = nullptr;
@@ -68,9 +67,7 @@ private:
     std::uint64_t boundaryIndex = 1;
     std::uint64_t nextBoundaryFrame = 0;
     MeterSnapshot committed;
-    double sumSquares[2] {};
-    double maxAbs[2] {};
-    std::uint64_t intervalFrames = 0;
+    IntervalLevels levels;
     LoudnessRangeHistogram rangeHistogram;
     bool usesPieceEnergies = false;
     std::uint64_t lastBoundaryFrame = 0;
