@@ -42,6 +42,19 @@ namespace
         ~AllocationCounter() { countingAllocations = false; }
         int count() const { return allocationsCounted; }
     };
+
+    /** A host transport that starts and stops with every other block. */
+    struct AlternatingPlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (playing);
+            return info;
+        }
+
+        bool playing = false;
+    };
 }
 
 void* operator new (std::size_t size) { return allocate (size); }
@@ -74,6 +87,7 @@ TEST (RealtimeAllocation, RealtimeCallbackAllocatesNothingOnAnyPath)
     auto block = testsignals::sine (2, 512, 48000.0, 1000.0, 0.5f);
     auto large = testsignals::sine (2, 2048, 48000.0, 1000.0, 0.5f);
     juce::MidiBuffer midi;
+    AlternatingPlayHead playHead;
 
     {
         AllocationCounter counter;
@@ -93,6 +107,16 @@ TEST (RealtimeAllocation, RealtimeCallbackAllocatesNothingOnAnyPath)
         processor.paused = true;
         processor.processBlock (block, midi);
         processor.paused = false;
+
+        // Following a transport: play starts, and stopped audio held out of the measurement.
+        processor.measureOnlyWhilePlaying = true;
+        processor.setPlayHead (&playHead);
+        for (int i = 0; i < 8; ++i)
+        {
+            playHead.playing = ! playHead.playing;
+            processor.processBlock (block, midi);
+        }
+        processor.setPlayHead (nullptr);
 
         EXPECT_EQ (counter.count(), 0);
     }
