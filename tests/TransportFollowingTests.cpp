@@ -1,6 +1,7 @@
 // The meter driven by a host's play head: a new measurement at every play
 // start, stopped audio held out of the measurement, hosts without a transport.
 
+#include "TestPlayHead.h"
 #include "TestSignals.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 
@@ -13,23 +14,6 @@ namespace
 {
     constexpr double rate = 48000.0;
     constexpr int hostBlock = 960;
-
-    /** A host's play head; "unknown" reports no position at all. */
-    struct TestPlayHead : juce::AudioPlayHead
-    {
-        enum class State { stopped, playing, unknown };
-        State state = State::stopped;
-
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            if (state == State::unknown)
-                return {};
-
-            PositionInfo info;
-            info.setIsPlaying (state == State::playing);
-            return info;
-        }
-    };
 
     using State = TestPlayHead::State;
 

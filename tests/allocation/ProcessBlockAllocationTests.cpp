@@ -1,5 +1,6 @@
 // Counts every heap allocation made on the calling thread while a scope is armed,
 // by replacing the global allocation functions of this test program.
+#include "../TestPlayHead.h"
 #include "../TestSignals.h"
 #include "analysis/LoudnessAnalyzer.h"
 #include "processor/ZEVOLoudnessProcessor.h"
@@ -42,19 +43,6 @@ namespace
         ~AllocationCounter() { countingAllocations = false; }
         int count() const { return allocationsCounted; }
     };
-
-    /** A host transport that starts and stops with every other block. */
-    struct AlternatingPlayHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setIsPlaying (playing);
-            return info;
-        }
-
-        bool playing = false;
-    };
 }
 
 void* operator new (std::size_t size) { return allocate (size); }
@@ -87,7 +75,7 @@ TEST (RealtimeAllocation, RealtimeCallbackAllocatesNothingOnAnyPath)
     auto block = testsignals::sine (2, 512, 48000.0, 1000.0, 0.5f);
     auto large = testsignals::sine (2, 2048, 48000.0, 1000.0, 0.5f);
     juce::MidiBuffer midi;
-    AlternatingPlayHead playHead;
+    TestPlayHead playHead;
 
     {
         AllocationCounter counter;
@@ -113,7 +101,7 @@ TEST (RealtimeAllocation, RealtimeCallbackAllocatesNothingOnAnyPath)
         processor.setPlayHead (&playHead);
         for (int i = 0; i < 8; ++i)
         {
-            playHead.playing = ! playHead.playing;
+            playHead.setPlaying (i % 2 == 0);
             processor.processBlock (block, midi);
         }
         processor.setPlayHead (nullptr);
