@@ -6,8 +6,10 @@
 // iterations with the timer stopped. The plain copies move the same 512 stereo
 // frames with memcpy, 1000 times per iteration: into one buffer that stays in
 // the cache, and into the next of 1024 buffers as large as the ring's blocks,
-// which is the memory the callback writes to.
+// which is the memory the callback writes to. The callback is timed without a
+// play head (argument 0) and following a host that plays (argument 1).
 
+#include "../tests/TestPlayHead.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -73,6 +75,9 @@ namespace
         ZEVOLoudnessProcessor processor;
         processor.numChannels = channels;
         processor.analysisActive = true;
+        TestPlayHead playingHost;
+        playingHost.setPlaying (true);
+        processor.setPlayHead (state.range (0) != 0 ? &playingHost : nullptr);
         auto block = makeBlock();
         juce::MidiBuffer midi;
 
@@ -93,6 +98,6 @@ namespace
 
 BENCHMARK (plainCopy);
 BENCHMARK (plainCopyIntoRotatingBlocks);
-BENCHMARK (realtimeProcessBlock);
+BENCHMARK (realtimeProcessBlock)->Arg (0)->Arg (1);
 
 BENCHMARK_MAIN();

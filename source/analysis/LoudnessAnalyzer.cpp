@@ -25,11 +25,6 @@ namespace
         return std::isfinite (value) ? (float) value : MeterSnapshot::negativeInfinity;
     }
 
-    float decibelsOf (double linear)
-    {
-        return linear > 0.0 ? finiteOrNegInf (20.0 * std::log10 (linear)) : MeterSnapshot::negativeInfinity;
-    }
-
     bool isWholeMultipleOf100Hz (double rate)
     {
         return rate == std::floor (rate) && std::fmod (rate, 100.0) == 0.0;
@@ -50,7 +45,7 @@ bool LoudnessAnalyzer::prepare (double rate, int channelCount)
     channels = (unsigned int) std::max (channelCount, 0);
     sampleRate = rate;
     framesTotal = 0;
-    clearInterval();
+    levels = IntervalLevels (channels);
     rangeHistogram.clear();
     integratedLoudness.clear();
     pieceEnergies.clear();
@@ -85,8 +80,7 @@ bool LoudnessAnalyzer::addFrames (const float* frames, int count)
         return false;
 
     truePeaks.addFrames (frames, count);
-    accumulateLevels (frames, count);
-    intervalFrames += (std::uint64_t) count;
+    levels.add (frames, count);
     return true;
 }
 
@@ -124,7 +118,7 @@ void LoudnessAnalyzer::measure (MeterSnapshot& out, bool commit)
     if (commit)
     {
         committed = r;
-        clearInterval();
+        levels.clear();
     }
 
     out = r;
@@ -258,27 +252,6 @@ bool LoudnessAnalyzer::readsPieceEnergies (int windowPieces) const
     return usesPieceEnergies && framesTotal == lastBoundaryFrame && pieceEnergies.size() >= windowPieces;
 }
 
-void LoudnessAnalyzer::accumulateLevels (const float* frames, int count)
-{
-    // One channel at a time into local sums, which stay in registers: every
-    // sample passes here, and sums kept in the members would cost twice as much.
-    for (unsigned int c = 0; c < channels; ++c)
-    {
-        double sum = 0.0;
-        double peak = maxAbs[c];
-
-        for (int frame = 0; frame < count; ++frame)
-        {
-            const double x = frames[(size_t) frame * channels + c];
-            sum += x * x;
-            peak = std::max (peak, std::abs (x));
-        }
-
-        sumSquares[c] += sum;
-        maxAbs[c] = peak;
-    }
-}
-
 void LoudnessAnalyzer::readWindows (MeterSnapshot& r) const
 {
     double loudness = 0.0;
@@ -312,21 +285,9 @@ void LoudnessAnalyzer::readIntegratedAndRange (MeterSnapshot& r) const
 void LoudnessAnalyzer::readPeaksAndLevels (MeterSnapshot& r) const
 {
     for (unsigned int c = 0; c < channels; ++c)
-    {
-        r.truePeakMaxDbtp = std::max (r.truePeakMaxDbtp, decibelsOf (truePeakOf (c)));
+        r.truePeakMaxDbtp = std::max (r.truePeakMaxDbtp, decibelsOfLinear (truePeakOf (c)));
 
-        if (intervalFrames > 0)
-        {
-            r.samplePeakDbfs[c] = decibelsOf (maxAbs[c]);
-            r.rmsDbfs[c] = decibelsOf (std::sqrt (sumSquares[c] / (double) intervalFrames));
-        }
-    }
-
-    if (channels == 1)
-    {
-        r.samplePeakDbfs[1] = MeterSnapshot::negativeInfinity;
-        r.rmsDbfs[1] = MeterSnapshot::negativeInfinity;
-    }
+    levels.readInto (r);
 }
 
 double LoudnessAnalyzer::truePeakOf (unsigned int channel) const
@@ -338,13 +299,6 @@ double LoudnessAnalyzer::truePeakOf (unsigned int channel) const
         samplePeak = 0.0;
 
     return std::max (truePeaks.getPeak ((int) channel), samplePeak);
-}
-
-void LoudnessAnalyzer::clearInterval()
-{
-    intervalFrames = 0;
-    std::fill (std::begin (sumSquares), std::end (sumSquares), 0.0);
-    std::fill (std::begin (maxAbs), std::end (maxAbs), 0.0);
 }
 
 void LoudnessAnalyzer::destroyEngineState()

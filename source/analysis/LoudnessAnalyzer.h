@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IntegratedLoudness.h"
+#include "IntervalLevels.h"
 #include "LoudnessRangeBounds.h"
 #include "LoudnessRangeHistogram.h"
 #include "TenMillisecondEnergies.h"
@@ -55,13 +56,11 @@ private:
     bool readMomentary (double& lufs) const;
     bool readShortTerm (double& lufs) const;
     bool readsPieceEnergies (int windowPieces) const;
-    void accumulateLevels (const float* frames, int count);
     void readWindows (MeterSnapshot& r) const;
     void repeatWindowsOfLastBoundary (MeterSnapshot& r) const;
     void readIntegratedAndRange (MeterSnapshot& r) const;
     void readPeaksAndLevels (MeterSnapshot& r) const;
     double truePeakOf (unsigned int channel) const;
-    void clearInterval();
     void destroyEngineState();
 
     ebur128_state* engineState = nullptr;
@@ -71,9 +70,7 @@ private:
     std::uint64_t boundaryIndex = 1;
     std::uint64_t nextBoundaryFrame = 0;
     MeterSnapshot committed;
-    double sumSquares[2] {};
-    double maxAbs[2] {};
-    std::uint64_t intervalFrames = 0;
+    IntervalLevels levels;
     LoudnessRangeHistogram rangeHistogram;
     IntegratedLoudness integratedLoudness;
     bool usesPieceEnergies = false;

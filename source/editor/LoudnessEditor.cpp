@@ -122,6 +122,7 @@ LoudnessEditor::LoudnessEditor (ZEVOLoudnessProcessor& processorToShow)
     setUpButtonColours();
     setUpSelectors();
     setUpButtons();
+    setUpTransportOptions();
     setUpDonationPanel();
     setUpTooltipsAndTitles();
     addControls();
@@ -198,6 +199,26 @@ void LoudnessEditor::setUpButtons()
     donateButton.onClick = [this] { donationPanel.show(); };
 }
 
+void LoudnessEditor::setUpTransportOptions()
+{
+    const auto setUp = [this] (juce::ToggleButton& button, const char* componentId, const char* tooltip,
+                               std::atomic<bool>& option)
+    {
+        button.setComponentID (componentId);
+        button.setTooltip (tooltip);
+        button.setClickingTogglesState (true);
+        button.setToggleState (option.load(), juce::dontSendNotification);
+        button.onClick = [toggle = &button, stored = &option] { stored->store (toggle->getToggleState()); };
+    };
+
+    setUp (resetOnPlayButton, "zevo.reset-on-play",
+           "Start a new measurement each time the host starts playback.",
+           processorRef.resetOnPlayStart);
+    setUp (playingOnlyButton, "zevo.only-while-playing",
+           "Measure only while the host plays. Stopped audio still passes through and moves the level bars.",
+           processorRef.measureOnlyWhilePlaying);
+}
+
 void LoudnessEditor::setUpDonationPanel()
 {
     donationPanel.onClose = [this] { closeDonationPanel(); };
@@ -219,7 +240,8 @@ void LoudnessEditor::setUpTooltipsAndTitles()
 void LoudnessEditor::addControls()
 {
     for (auto* control : std::initializer_list<juce::Component*> { &pauseButton, &resetButton, &targetBox,
-                                                                   &ceilingBox, &windowBox, &donateButton })
+                                                                   &ceilingBox, &windowBox, &donateButton,
+                                                                   &resetOnPlayButton, &playingOnlyButton })
         addAndMakeVisible (control);
 
     addChildComponent (donationPanel);
@@ -274,6 +296,8 @@ void LoudnessEditor::resized()
     place (pauseButton, { 712, 633, 140, 36 });
     place (resetButton, { 868, 633, 148, 36 });
     place (donateButton, { 912, 19, 104, 30 });
+    place (resetOnPlayButton, { 412, 21, 136, 26 });
+    place (playingOnlyButton, { 556, 21, 172, 26 });
 
     donationPanel.setBounds (getLocalBounds());
 }
@@ -286,6 +310,7 @@ void LoudnessEditor::timerCallback()
     restartBarsAfterReset();
     advanceLevelBars();
     followTargetAndCeiling();
+    followTransportOptions();
     pauseButton.setButtonText (processorRef.paused.load() ? "Resume" : "Pause");
     repaintChangedRegions();
 }
@@ -353,6 +378,12 @@ void LoudnessEditor::followTargetAndCeiling()
 
     showSetting (targetBox, targetItemId (target), "Custom / " + juce::String (target, 1) + " LUFS");
     showSetting (ceilingBox, findItemId (ceilingValues, ceiling), juce::String (ceiling, 1) + " dBTP");
+}
+
+void LoudnessEditor::followTransportOptions()
+{
+    resetOnPlayButton.setToggleState (processorRef.resetOnPlayStart.load(), juce::dontSendNotification);
+    playingOnlyButton.setToggleState (processorRef.measureOnlyWhilePlaying.load(), juce::dontSendNotification);
 }
 
 void LoudnessEditor::closeDonationPanel()

@@ -71,6 +71,8 @@ private:
     juce::TextButton pauseButton { "Pause" };
     juce::TextButton resetButton { "Reset" };
     juce::TextButton donateButton { "Donate" };
+    juce::ToggleButton resetOnPlayButton { "Reset on play" };
+    juce::ToggleButton playingOnlyButton { "Only while playing" };
     juce::ComboBox targetBox;
     juce::ComboBox ceilingBox;
     juce::ComboBox windowBox;
@@ -91,6 +93,7 @@ private:
     void setUpButtonColours();
     void setUpSelectors();
     void setUpButtons();
+    void setUpTransportOptions();
     void setUpDonationPanel();
     void setUpTooltipsAndTitles();
     void addControls();
@@ -101,6 +104,7 @@ private:
     void restartBarsAfterReset();
     void advanceLevelBars();
     void followTargetAndCeiling();
+    void followTransportOptions();
     void repaintChangedRegions();
 
     MeterPaintState paintState() const noexcept;

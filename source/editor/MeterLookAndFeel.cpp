@@ -62,6 +62,49 @@ void MeterLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& bu
                             cornerSize, 1.0f);
 }
 
+void MeterLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
+                                         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    const auto bounds = button.getLocalBounds().toFloat();
+    const auto area = insetByHalfUnit (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+
+    if (area.isEmpty())
+        return;
+
+    const auto on = button.getToggleState();
+    auto fill = on ? MeterPalette::accent.withAlpha (0.16f) : juce::Colour (0xff111e30);
+
+    if (shouldDrawButtonAsDown)
+        fill = fill.darker (0.15f);
+
+    g.setColour (fill);
+    g.fillRoundedRectangle (area, cornerSize);
+
+    const auto outline = on ? MeterPalette::accent.withAlpha (0.6f) : MeterPalette::borderLight;
+    g.setColour (shouldDrawButtonAsHighlighted ? outline.brighter (0.3f) : outline);
+    g.drawRoundedRectangle (area, cornerSize, 1.0f);
+
+    const auto height = area.getHeight();
+    const auto dotSize = juce::jmin (8.0f, height * 0.3f);
+    const juce::Rectangle<float> dot (area.getX() + height * 0.45f, area.getCentreY() - dotSize / 2.0f, dotSize, dotSize);
+
+    if (on)
+    {
+        g.setColour (MeterPalette::accent);
+        g.fillEllipse (dot);
+    }
+    else
+    {
+        g.setColour (MeterPalette::textMuted);
+        g.drawEllipse (dot.reduced (0.5f), 1.0f);
+    }
+
+    const auto textArea = area.withLeft (dot.getRight() + height * 0.3f).withTrimmedRight (height * 0.3f);
+    g.setColour (on ? MeterPalette::text : MeterPalette::textMuted);
+    g.setFont (makeMeterFont (height * 0.46f, juce::Font::bold));
+    g.drawFittedText (button.getButtonText().toUpperCase(), textArea.toNearestInt(), juce::Justification::centredLeft, 1, 0.8f);
+}
+
 juce::Font MeterLookAndFeel::getTextButtonFont (juce::TextButton&, int)
 {
     return makeMeterFont (15.0f, juce::Font::bold);

@@ -17,7 +17,8 @@ StatusFlags readStatusFlags (const ZEVOLoudnessProcessor& processor)
     return { processor.analysisFailed.load(),
              processor.droppedFrames.load(),
              processor.invalidSamples.load(),
-             processor.paused.load() };
+             processor.paused.load(),
+             processor.waitingForPlayback.load() };
 }
 
 bool isWarning (const StatusFlags& flags)
@@ -30,7 +31,10 @@ juce::String statusWord (const StatusFlags& flags)
     if (isWarning (flags))
         return "CHECK INPUT";
 
-    return flags.paused ? "PAUSED" : "MONITORING";
+    if (flags.paused)
+        return "PAUSED";
+
+    return flags.waitingForPlayback ? "WAITING FOR PLAY" : "MONITORING";
 }
 
 juce::Colour statusColour (const StatusFlags& flags)
@@ -38,7 +42,7 @@ juce::Colour statusColour (const StatusFlags& flags)
     if (isWarning (flags))
         return MeterPalette::warning;
 
-    return flags.paused ? MeterPalette::accentPale : MeterPalette::accentLight;
+    return flags.paused || flags.waitingForPlayback ? MeterPalette::accentPale : MeterPalette::accentLight;
 }
 
 juce::String footerText (const StatusFlags& flags)

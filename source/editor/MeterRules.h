@@ -15,6 +15,7 @@ struct StatusFlags
     std::uint64_t droppedFrames = 0;
     std::uint64_t invalidSamples = 0;
     bool paused = false;
+    bool waitingForPlayback = false;
 };
 
 StatusFlags readStatusFlags (const ZEVOLoudnessProcessor&);
@@ -22,7 +23,7 @@ StatusFlags readStatusFlags (const ZEVOLoudnessProcessor&);
 /** True when the analysis failed, frames were dropped or input was invalid. */
 bool isWarning (const StatusFlags&);
 
-/** "CHECK INPUT", "PAUSED" or "MONITORING". */
+/** "CHECK INPUT", "PAUSED", "WAITING FOR PLAY" or "MONITORING". */
 juce::String statusWord (const StatusFlags&);
 
 /** The colour shared by the status word and its dot. */

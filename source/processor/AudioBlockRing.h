@@ -12,6 +12,13 @@ struct AudioBlock
     static constexpr int maxChannels = 2;
 
     std::uint64_t resetToken = 0;
+
+    // The host's transport when the callback wrote the block: how many play
+    // starts the callback had seen, and whether the block came while stopped
+    // with measuring held (shown on the level display, not measured).
+    std::uint64_t playStarts = 0;
+    bool held = false;
+
     int numFrames = 0;
     float samples[maxFrames * maxChannels] {};
 };

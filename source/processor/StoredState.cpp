@@ -15,6 +15,9 @@ namespace
     constexpr auto peakLimitAttribute = "peakLimit";
     constexpr auto graphWindowAttribute = "graphWindow";
     constexpr auto editorWidthAttribute = "editorWidth";
+    constexpr auto resetOnPlayStartAttribute = "resetOnPlayStart";
+    constexpr auto measureOnlyWhilePlayingAttribute = "measureOnlyWhilePlaying";
+    constexpr int firstVersionWithTransportOptions = 3;
 
     constexpr std::uint32_t envelopeMagic = 0x21324356;
     constexpr int envelopeHeaderBytes = 8;
@@ -46,6 +49,8 @@ void StoredState::write (const ZEVOLoudnessProcessor& processor, juce::MemoryBlo
     xml.setAttribute (peakLimitAttribute, (double) processor.peakLimit.load());
     xml.setAttribute (graphWindowAttribute, processor.graphWindow.load());
     xml.setAttribute (editorWidthAttribute, processor.editorWidth.load());
+    xml.setAttribute (resetOnPlayStartAttribute, processor.resetOnPlayStart.load() ? 1 : 0);
+    xml.setAttribute (measureOnlyWhilePlayingAttribute, processor.measureOnlyWhilePlaying.load() ? 1 : 0);
 
     juce::AudioProcessor::copyXmlToBinary (xml, destData);
 }
@@ -59,7 +64,7 @@ void StoredState::apply (ZEVOLoudnessProcessor& processor, const void* data, int
 
     const int version = xml->getIntAttribute (versionAttribute, 1);
 
-    if (version != 1 && version != 2)
+    if (version < 1 || version > formatVersion)
         return;
 
     if (const auto target = readReal (*xml, targetAttribute, defaultTarget))
@@ -71,6 +76,9 @@ void StoredState::apply (ZEVOLoudnessProcessor& processor, const void* data, int
     processor.graphWindow = readGraphWindow (*xml);
     processor.editorWidth = juce::jlimit (minEditorWidth, maxEditorWidth,
                                           xml->getIntAttribute (editorWidthAttribute, defaultEditorWidth));
+    processor.resetOnPlayStart = readTransportOption (*xml, version, resetOnPlayStartAttribute, defaultResetOnPlayStart);
+    processor.measureOnlyWhilePlaying = readTransportOption (*xml, version, measureOnlyWhilePlayingAttribute,
+                                                             defaultMeasureOnlyWhilePlaying);
 }
 
 //==============================================================================
@@ -156,4 +164,12 @@ int StoredState::readGraphWindow (const juce::XmlElement& xml)
 {
     const int seconds = xml.getIntAttribute (graphWindowAttribute, defaultGraphWindow);
     return seconds == 10 || seconds == 30 || seconds == 60 ? seconds : defaultGraphWindow;
+}
+
+bool StoredState::readTransportOption (const juce::XmlElement& xml, int version, const char* name, bool defaultValue)
+{
+    if (version < firstVersionWithTransportOptions)
+        return false;
+
+    return juce::jlimit (0, 1, xml.getIntAttribute (name, defaultValue ? 1 : 0)) == 1;
 }

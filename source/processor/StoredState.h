@@ -7,7 +7,7 @@
 
 class ZEVOLoudnessProcessor;
 
-/** The four user settings as the host stores them with its project: a single
+/** The user settings as the host stores them with its project: a single
     ZEVOLoudness element in the framework's binary XML envelope.
 
     Reading never fails loudly: whatever cannot be used is ignored, and values
@@ -16,7 +16,7 @@ class ZEVOLoudnessProcessor;
 class StoredState
 {
 public:
-    static constexpr int formatVersion = 2;
+    static constexpr int formatVersion = 3;
     static constexpr int maxStateBytes = 0x100000;
 
     static constexpr double defaultTarget = -14.0;
@@ -29,6 +29,8 @@ public:
     static constexpr int defaultEditorWidth = 1040;
     static constexpr int minEditorWidth = 936;
     static constexpr int maxEditorWidth = 1560;
+    static constexpr bool defaultResetOnPlayStart = true;
+    static constexpr bool defaultMeasureOnlyWhilePlaying = false;
 
     /** A real state has two '<' and no '&'. Documents with more of either are
         refused before parsing, which bounds the depth of the framework's
@@ -63,4 +65,8 @@ private:
 
     static std::optional<double> readReal (const juce::XmlElement& xml, const char* name, double defaultValue);
     static int readGraphWindow (const juce::XmlElement& xml);
+
+    /** An option written as 0 or 1; other numbers are clamped to those. States
+        from before the transport options keep the meter as it was: both off. */
+    static bool readTransportOption (const juce::XmlElement& xml, int version, const char* name, bool defaultValue);
 };

@@ -51,6 +51,9 @@ void ZEVOLoudnessProcessor::prepareToPlay (double newSampleRate, int)
     flushesDone = 0;
     analysisProgress = 0;
     offlineWaiting = false;
+    waitingForPlayback = false;
+    transport.playStarts = 0;
+    transport.rolling = false;
     analysisWakeEvent.reset();
     analysisProgressEvent.reset();
 
@@ -100,7 +103,13 @@ namespace
 
 void ZEVOLoudnessProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (! analysisActive || paused || buffer.getNumChannels() < numChannels || buffer.getNumSamples() == 0)
+    if (! analysisActive || buffer.getNumChannels() < numChannels || buffer.getNumSamples() == 0)
+        return;
+
+    // Followed while paused too, so that resuming in the middle of a pass is no play start.
+    const auto mark = followTransport();
+
+    if (paused)
         return;
 
     const bool offline = isNonRealtime();
@@ -109,11 +118,47 @@ void ZEVOLoudnessProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // Offline, the callback asks for a provisional reading of everything it
     // queued without waiting for it: the analysis thread publishes it once it
     // has drained the ring.
-    if (queueBlocks (buffer, token, offline) && offline)
+    if (queueBlocks (buffer, token, mark, offline) && offline)
         ++flushRequests;
 }
 
-bool ZEVOLoudnessProcessor::queueBlocks (const juce::AudioBuffer<float>& buffer, std::uint64_t token, bool offline)
+ZEVOLoudnessProcessor::TransportMark ZEVOLoudnessProcessor::followTransport()
+{
+    // A host that reports no position keeps the state it reported last: LV2
+    // hosts send the transport only when it changes.
+    if (const auto rolling = readHostRolling())
+    {
+        if (*rolling && ! transport.rolling && resetOnPlayStart)
+            ++transport.playStarts;
+
+        transport.rolling = *rolling;
+        transport.hasRolled = transport.hasRolled || *rolling;
+    }
+
+    // Until the host has played once, a stopped transport cannot be told
+    // from a host that has none, and the audio is measured as it comes.
+    const bool held = measureOnlyWhilePlaying && transport.hasRolled && ! transport.rolling;
+    waitingForPlayback = held;
+    return { transport.playStarts, held };
+}
+
+std::optional<bool> ZEVOLoudnessProcessor::readHostRolling() const
+{
+    auto* playHead = getPlayHead();
+
+    if (playHead == nullptr)
+        return {};
+
+    const auto position = playHead->getPosition();
+
+    if (! position.hasValue())
+        return {};
+
+    return position->getIsPlaying() || position->getIsRecording();
+}
+
+bool ZEVOLoudnessProcessor::queueBlocks (const juce::AudioBuffer<float>& buffer, std::uint64_t token,
+                                         TransportMark mark, bool offline)
 {
     const int count = buffer.getNumSamples();
     int written = 0;
@@ -130,6 +175,8 @@ bool ZEVOLoudnessProcessor::queueBlocks (const juce::AudioBuffer<float>& buffer,
         auto& block = ring[index];
         const int n = std::min (count - written, AudioBlock::maxFrames);
         block.resetToken = token;
+        block.playStarts = mark.playStarts;
+        block.held = mark.held;
         block.numFrames = n;
         copyFrames (buffer, written, n, block.samples);
         ring.finishedWrite();
@@ -200,7 +247,10 @@ void ZEVOLoudnessProcessor::run()
     for (;;)
     {
         if (resetToken != pass.currentToken)
+        {
+            pass.currentToken = resetToken;
             restartMeasurement (pass);
+        }
 
         if (analyseNextBlock (pass))
             continue;
@@ -227,11 +277,11 @@ void ZEVOLoudnessProcessor::startMeasurement (AnalysisPass& pass)
     pass.stepIndex = 1;
     pass.stepTarget = stepEndFrame (1);
     pass.dirty = false;
+    pass.heldLevels = IntervalLevels ((unsigned int) numChannels);
 }
 
 void ZEVOLoudnessProcessor::restartMeasurement (AnalysisPass& pass)
 {
-    pass.currentToken = resetToken;
     startMeasurement (pass);
 
     framesAnalysed = 0;
@@ -249,8 +299,21 @@ bool ZEVOLoudnessProcessor::analyseNextBlock (AnalysisPass& pass)
         return false;
 
     const auto& block = ring[index];
+
+    // A play start restarts the measurement exactly at the first block it played.
+    if (block.playStarts != pass.playStarts)
+    {
+        pass.playStarts = block.playStarts;
+        restartMeasurement (pass);
+    }
+
     if (block.resetToken == pass.currentToken && ! analysisFailed)
-        measureBlock (pass, block);
+    {
+        if (block.held)
+            showHeldBlock (pass, block);
+        else
+            measureBlock (pass, block);
+    }
 
     ring.finishedRead();
     ++analysisProgress;
@@ -286,6 +349,25 @@ void ZEVOLoudnessProcessor::measureBlock (AnalysisPass& pass, const AudioBlock& 
         if (total == pass.stepTarget)
             completeStep (pass);
     }
+}
+
+void ZEVOLoudnessProcessor::showHeldBlock (AnalysisPass& pass, const AudioBlock& block)
+{
+    // What was measured of the interval before the stop is shown once.
+    if (pass.dirty)
+        publishProvisionalReading (pass);
+
+    // Held audio only moves the level display, at the pace of the measured one.
+    copyReplacingNonFinite (block, pass.work);
+    pass.heldLevels.add (pass.work, block.numFrames);
+
+    if (pass.heldLevels.getNumFrames() < stepEndFrame (1))
+        return;
+
+    auto record = getSnapshot();
+    pass.heldLevels.readInto (record);
+    setSnapshot (record);
+    pass.heldLevels.clear();
 }
 
 int ZEVOLoudnessProcessor::copyReplacingNonFinite (const AudioBlock& block, float* work) const
@@ -324,6 +406,13 @@ void ZEVOLoudnessProcessor::answerFlushOrPause (AnalysisPass& pass)
     if ((request <= flushesDone && ! (paused && pass.dirty)) || ring.getNumQueued() != 0)
         return;
 
+    publishProvisionalReading (pass);
+    flushesDone = request;
+    announceProgress();
+}
+
+void ZEVOLoudnessProcessor::publishProvisionalReading (AnalysisPass& pass)
+{
     if (framesAnalysed != 0 && ! analysisFailed)
     {
         MeterSnapshot provisional;
@@ -332,8 +421,6 @@ void ZEVOLoudnessProcessor::answerFlushOrPause (AnalysisPass& pass)
     }
 
     pass.dirty = false;
-    flushesDone = request;
-    announceProgress();
 }
 
 void ZEVOLoudnessProcessor::publishFinalReading (AnalysisPass& pass)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioBlockRing.h"
+#include "analysis/IntervalLevels.h"
 #include "analysis/MeterSnapshot.h"
 #include "analysis/LoudnessAnalyzer.h"
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 /** The plug-in: passes audio through untouched, hands it to its own analysis
     thread and publishes the readings that the editor shows.
@@ -71,9 +73,19 @@ public:
     std::atomic<float> peakLimit { -1.0f };
     std::atomic<int> graphWindow { 60 };
     std::atomic<int> editorWidth { 1040 };
+
+    // How the meter follows the host's transport: a new measurement at every
+    // play start, and nothing measured while the host is stopped.
+    std::atomic<bool> resetOnPlayStart { true };
+    std::atomic<bool> measureOnlyWhilePlaying { false };
+
     std::atomic<std::uint64_t> droppedFrames { 0 };
     std::atomic<std::uint64_t> invalidSamples { 0 };
     std::atomic<bool> analysisFailed { false };
+
+    /** Set by the audio callback while the host is stopped and stopped audio
+        is not measured. */
+    std::atomic<bool> waitingForPlayback { false };
 
     // The last 60 s of momentary and short-term loudness, one point per 100 ms.
     std::array<std::atomic<float>, historyLength> momentaryHistory;
@@ -104,6 +116,23 @@ private:
     MeterSnapshot snapshot;
     LoudnessRangeBounds rangeBounds;
 
+    /** The transport as the audio callback last saw it; the callback's own. */
+    struct Transport
+    {
+        std::uint64_t playStarts = 0;
+        bool rolling = false;
+        bool hasRolled = false;
+    };
+
+    /** What the callback stamps on each of its blocks besides the reset token. */
+    struct TransportMark
+    {
+        std::uint64_t playStarts;
+        bool held;
+    };
+
+    Transport transport;
+
     struct OfflineWait
     {
         std::uint64_t lastProgress;
@@ -115,9 +144,11 @@ private:
     {
         LoudnessAnalyzer analyzer;
         std::uint64_t currentToken = 0;
+        std::uint64_t playStarts = 0;
         std::uint64_t stepIndex = 1;
         std::uint64_t stepTarget = 0;
         bool dirty = false;
+        IntervalLevels heldLevels;
         float work[AudioBlock::maxFrames * AudioBlock::maxChannels] {};
     };
 
@@ -127,7 +158,9 @@ private:
     void appendHistoryPoint (float momentaryLufs, float shortTermLufs);
     void announceProgress();
     void wakeOfflineCallback();
-    bool queueBlocks (const juce::AudioBuffer<float>&, std::uint64_t token, bool offline);
+    TransportMark followTransport();
+    std::optional<bool> readHostRolling() const;
+    bool queueBlocks (const juce::AudioBuffer<float>&, std::uint64_t token, TransportMark, bool offline);
     void copyFrames (const juce::AudioBuffer<float>&, int start, int numFrames, float* interleaved) const;
     bool waitForRoom();
     bool offlineWaitStep (OfflineWait&);
@@ -137,6 +170,8 @@ private:
     void restartMeasurement (AnalysisPass&);
     bool analyseNextBlock (AnalysisPass&);
     void measureBlock (AnalysisPass&, const AudioBlock&);
+    void showHeldBlock (AnalysisPass&, const AudioBlock&);
+    void publishProvisionalReading (AnalysisPass&);
     int copyReplacingNonFinite (const AudioBlock&, float* work) const;
     void completeStep (AnalysisPass&);
     void answerFlushOrPause (AnalysisPass&);

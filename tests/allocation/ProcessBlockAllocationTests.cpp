@@ -1,5 +1,6 @@
 // Counts every heap allocation made on the calling thread while a scope is armed,
 // by replacing the global allocation functions of this test program.
+#include "TestPlayHead.h"
 #include "TestSignals.h"
 #include "analysis/LoudnessAnalyzer.h"
 #include "processor/ZEVOLoudnessProcessor.h"
@@ -74,6 +75,7 @@ TEST (RealtimeAllocation, RealtimeCallbackAllocatesNothingOnAnyPath)
     auto block = testsignals::sine (2, 512, 48000.0, 1000.0, 0.5f);
     auto large = testsignals::sine (2, 2048, 48000.0, 1000.0, 0.5f);
     juce::MidiBuffer midi;
+    TestPlayHead playHead;
 
     {
         AllocationCounter counter;
@@ -93,6 +95,16 @@ TEST (RealtimeAllocation, RealtimeCallbackAllocatesNothingOnAnyPath)
         processor.paused = true;
         processor.processBlock (block, midi);
         processor.paused = false;
+
+        // Following a transport: play starts, and stopped audio held out of the measurement.
+        processor.measureOnlyWhilePlaying = true;
+        processor.setPlayHead (&playHead);
+        for (int i = 0; i < 8; ++i)
+        {
+            playHead.setPlaying (i % 2 == 0);
+            processor.processBlock (block, midi);
+        }
+        processor.setPlayHead (nullptr);
 
         EXPECT_EQ (counter.count(), 0);
     }

@@ -24,6 +24,10 @@ juce::Component& findControl (LoudnessEditor& editor, const juce::String& name)
         return findButton (editor, "Pause");
     if (name == "resetButton")
         return findButton (editor, "Reset");
+    if (name == "resetOnPlayButton")
+        return findOption (editor, "zevo.reset-on-play");
+    if (name == "playingOnlyButton")
+        return findOption (editor, "zevo.only-while-playing");
 
     return *editor.findChildWithID ("zevo.donate");
 }
@@ -100,13 +104,16 @@ TEST (EditorLayout, ChildrenTakeTheirDesignRectanglesScaledToTheWindow)
     const Case cases[] = {
         { 1040, 680, { { "targetBox", { 24, 639, 206, 30 } }, { "ceilingBox", { 248, 639, 126, 30 } },
                        { "windowBox", { 392, 639, 112, 30 } }, { "pauseButton", { 712, 633, 140, 36 } },
-                       { "resetButton", { 868, 633, 148, 36 } }, { "donateButton", { 912, 19, 104, 30 } } } },
+                       { "resetButton", { 868, 633, 148, 36 } }, { "donateButton", { 912, 19, 104, 30 } },
+                       { "resetOnPlayButton", { 412, 21, 136, 26 } }, { "playingOnlyButton", { 556, 21, 172, 26 } } } },
         { 1560, 1020, { { "targetBox", { 36, 958, 309, 45 } }, { "ceilingBox", { 372, 958, 189, 45 } },
                         { "windowBox", { 588, 958, 168, 45 } }, { "pauseButton", { 1068, 950, 210, 54 } },
-                        { "resetButton", { 1302, 950, 222, 54 } }, { "donateButton", { 1368, 28, 156, 45 } } } },
+                        { "resetButton", { 1302, 950, 222, 54 } }, { "donateButton", { 1368, 28, 156, 45 } },
+                        { "resetOnPlayButton", { 618, 32, 204, 39 } }, { "playingOnlyButton", { 834, 32, 258, 39 } } } },
         { 936, 612, { { "targetBox", { 22, 575, 185, 27 } }, { "ceilingBox", { 223, 575, 113, 27 } },
                       { "windowBox", { 353, 575, 101, 27 } }, { "pauseButton", { 641, 570, 126, 32 } },
-                      { "resetButton", { 781, 570, 133, 32 } }, { "donateButton", { 821, 17, 94, 27 } } } },
+                      { "resetButton", { 781, 570, 133, 32 } }, { "donateButton", { 821, 17, 94, 27 } },
+                      { "resetOnPlayButton", { 371, 19, 122, 23 } }, { "playingOnlyButton", { 500, 19, 155, 23 } } } },
         { 1200, 785, { { "targetBox", { 28, 738, 238, 35 } }, { "pauseButton", { 822, 731, 162, 42 } },
                        { "donateButton", { 1052, 22, 120, 35 } } } },
     };
@@ -164,6 +171,11 @@ TEST (EditorLayout, ControlsCarryTheirTextsTooltipsTitlesAndColours)
     EXPECT_EQ (donate.findColour (juce::TextButton::buttonColourId).getARGB(), 0xff13243du);
     EXPECT_EQ (donate.findColour (juce::TextButton::textColourOffId), MeterPalette::accentLight);
 
+    EXPECT_EQ (findOption (editor, "zevo.reset-on-play").getTooltip(),
+               "Start a new measurement each time the host starts playback.");
+    EXPECT_EQ (findOption (editor, "zevo.only-while-playing").getTooltip(),
+               "Measure only while the host plays. Stopped audio still passes through and moves the level bars.");
+
     struct SelectorCase
     {
         const char* title;
@@ -206,7 +218,9 @@ TEST (EditorLayout, DonationPanelStartsHiddenAboveEveryControl)
     const juce::Component* inOrder[] = { &findButton (editor, "Pause"), &findButton (editor, "Reset"),
                                          &findSelector (editor, "Loudness target"),
                                          &findSelector (editor, "True peak ceiling"),
-                                         &findSelector (editor, "Graph window"), &findButton (editor, "Donate"), &panel };
+                                         &findSelector (editor, "Graph window"), &findButton (editor, "Donate"),
+                                         &findOption (editor, "zevo.reset-on-play"),
+                                         &findOption (editor, "zevo.only-while-playing"), &panel };
 
     for (size_t i = 1; i < std::size (inOrder); ++i)
         EXPECT_LT (editor.getIndexOfChildComponent (inOrder[i - 1]), editor.getIndexOfChildComponent (inOrder[i]));

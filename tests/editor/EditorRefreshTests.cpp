@@ -166,6 +166,34 @@ TEST (EditorRefresh, PauseButtonFlipsPauseAndRelabelsAtOnce)
     EXPECT_EQ (pause.getButtonText(), "Resume");
 }
 
+TEST (EditorRefresh, TransportOptionsShowTheProcessorsAndClicksStoreThem)
+{
+    OpenEditor open;
+    auto& resetOnPlay = findOption (*open.editor, "zevo.reset-on-play");
+    auto& playingOnly = findOption (*open.editor, "zevo.only-while-playing");
+    EXPECT_TRUE (resetOnPlay.getToggleState()) << "on for a new instance";
+    EXPECT_FALSE (playingOnly.getToggleState());
+
+    // A host restoring a project while the window is open.
+    open.processor.resetOnPlayStart.store (false);
+    open.processor.measureOnlyWhilePlaying.store (true);
+    open.refresh();
+    EXPECT_FALSE (resetOnPlay.getToggleState());
+    EXPECT_TRUE (playingOnly.getToggleState());
+
+    // A click flips the button, then calls its handler.
+    for (auto* option : { &resetOnPlay, &playingOnly })
+    {
+        EXPECT_TRUE (option->getClickingTogglesState());
+        option->setToggleState (! option->getToggleState(), juce::dontSendNotification);
+        option->onClick();
+    }
+
+    EXPECT_TRUE (open.processor.resetOnPlayStart.load());
+    EXPECT_FALSE (open.processor.measureOnlyWhilePlaying.load());
+    EXPECT_EQ (open.processor.resetToken.load(), 0u) << "choosing an option restarts nothing";
+}
+
 TEST (EditorRefresh, ResetButtonOnlyAdvancesTheResetToken)
 {
     OpenEditor open;

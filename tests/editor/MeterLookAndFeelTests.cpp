@@ -233,3 +233,26 @@ TEST (MeterLookAndFeel, ButtonTextIsBoldAndBoxTextPlainWhateverTheHeight)
     EXPECT_FALSE (boxFont.isBold());
     EXPECT_EQ (boxFont.getTypefaceName(), meterTypefaceName());
 }
+
+TEST (MeterLookAndFeel, OptionChipIsLitInTheAccentOnlyWhileOn)
+{
+    MeterLookAndFeel lookAndFeel;
+    juce::ToggleButton option ("Reset on play");
+    option.setSize (136, 26);
+
+    for (const bool on : { false, true })
+    {
+        SCOPED_TRACE (on ? "on" : "off");
+        option.setToggleState (on, juce::dontSendNotification);
+        RecordingContext context;
+        juce::Graphics g (context);
+        lookAndFeel.drawToggleButton (g, option, false, false);
+
+        // The chip, its outline, then the dot: filled while on, a ring while off.
+        ASSERT_GE (context.fills.size(), 3u);
+        expectArea (context.fills[0].area, { 0.5f, 0.5f, 135.0f, 25.0f }, 0.01f);
+        EXPECT_EQ (context.fills[0].colour, on ? MeterPalette::accent.withAlpha (0.16f) : juce::Colour (0xff111e30));
+        EXPECT_EQ (context.fills[2].colour, on ? MeterPalette::accent : MeterPalette::textMuted);
+        EXPECT_LT (context.fills[2].area.getRight(), 30.0f) << "the dot sits at the left end";
+    }
+}

@@ -1,3 +1,4 @@
+#include "editor/MeterFont.h"
 #include "editor/MeterPalette.h"
 #include "editor/MeterRules.h"
 
@@ -23,6 +24,9 @@ TEST (MeterPanelRules, StatusWordColourAndFooterFollowTheFlags)
     const Case cases[] {
         { { false, 0, 0, false }, "MONITORING", MeterPalette::accentLight, "Audio passes through unchanged" },
         { { false, 0, 0, true }, "PAUSED", MeterPalette::accentPale, "Audio passes through unchanged" },
+        { { false, 0, 0, false, true }, "WAITING FOR PLAY", MeterPalette::accentPale, "Audio passes through unchanged" },
+        { { false, 0, 0, true, true }, "PAUSED", MeterPalette::accentPale, "Audio passes through unchanged" },
+        { { false, 5, 0, false, true }, "CHECK INPUT", MeterPalette::warning, "BUFFER FULL / RESET AND MEASURE" },
         { { true, 5, 7, true }, "CHECK INPUT", MeterPalette::warning, "ANALYSIS ERROR" },
         { { false, 5, 7, false }, "CHECK INPUT", MeterPalette::warning, "BUFFER FULL / RESET AND MEASURE" },
         { { false, 0, 1, false }, "CHECK INPUT", MeterPalette::warning, "INVALID INPUT / CHECK SOURCE" },
@@ -38,6 +42,16 @@ TEST (MeterPanelRules, StatusWordColourAndFooterFollowTheFlags)
         EXPECT_EQ (footerColour (isWarning (c.flags)),
                    c.colour == MeterPalette::warning ? MeterPalette::warning : MeterPalette::textMuted);
     }
+}
+
+TEST (MeterPanelRules, EveryStatusWordFitsBetweenItsDotAndTheDonateButton)
+{
+    // The status is set in 11 + 1 units bold from x 764; the Donate button starts at 912.
+    const auto font = makeMeterFont (12.0f, juce::Font::bold);
+
+    for (const auto& flags : { StatusFlags { true }, StatusFlags { false, 0, 0, true }, StatusFlags { false, 0, 0, false, true },
+                               StatusFlags {} })
+        EXPECT_LE (font.getStringWidthFloat (statusWord (flags)), 136.0f) << statusWord (flags);
 }
 
 TEST (MeterPanelRules, LoudnessRangeWaitsThreeSecondsAndIsProvisionalForAMinute)

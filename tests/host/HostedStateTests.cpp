@@ -6,20 +6,33 @@
 
 namespace
 {
-juce::XmlElement settingsElement (double target, double peakLimit, int graphWindow, int editorWidth)
+juce::XmlElement settingsElement (double target, double peakLimit, int graphWindow, int editorWidth,
+                                  int resetOnPlayStart = 1, int measureOnlyWhilePlaying = 0)
 {
     juce::XmlElement settings ("ZEVOLoudness");
-    settings.setAttribute ("version", 2);
+    settings.setAttribute ("version", 3);
     settings.setAttribute ("target", target);
     settings.setAttribute ("peakLimit", peakLimit);
     settings.setAttribute ("graphWindow", graphWindow);
     settings.setAttribute ("editorWidth", editorWidth);
+    settings.setAttribute ("resetOnPlayStart", resetOnPlayStart);
+    settings.setAttribute ("measureOnlyWhilePlaying", measureOnlyWhilePlaying);
     return settings;
 }
 
 juce::XmlElement changedSettings()
 {
-    return settingsElement (-23.0, -2.0, 30, 1200);
+    return settingsElement (-23.0, -2.0, 30, 1200, 0, 1);
+}
+
+/** Settings as the meter saved them before it had the playback options. */
+juce::XmlElement secondVersionSettings()
+{
+    auto settings = settingsElement (-16.0, -1.0, 10, 936);
+    settings.setAttribute ("version", 2);
+    settings.removeAttribute ("resetOnPlayStart");
+    settings.removeAttribute ("measureOnlyWhilePlaying");
+    return settings;
 }
 
 juce::MemoryBlock enveloped (const juce::XmlElement& xml)
@@ -70,7 +83,7 @@ TEST_P (HostedState, DefaultSettingsAreWhatTheHostSaves)
     const auto settings = PluginBundle::settingsOf (*plugin);
     ASSERT_NE (settings, nullptr);
     EXPECT_EQ (settings->toString (juce::XmlElement::TextFormat().singleLine()),
-               R"(<?xml version="1.0" encoding="UTF-8"?> <ZEVOLoudness version="2" target="-14.0" peakLimit="-1.0" graphWindow="60" editorWidth="1040"/>)");
+               R"(<?xml version="1.0" encoding="UTF-8"?> <ZEVOLoudness version="3" target="-14.0" peakLimit="-1.0" graphWindow="60" editorWidth="1040" resetOnPlayStart="1" measureOnlyWhilePlaying="0"/>)");
 }
 
 TEST_P (HostedState, SavedProjectRestoresOnAFreshInstance)
@@ -95,9 +108,9 @@ TEST_P (HostedState, SavedProjectRestoresOnAFreshInstance)
 
 TEST_P (HostedState, DamagedOrHostileStatesAreRefusedOrClamped)
 {
-    auto outOfRange = settingsElement (-400.0, 5.0, 7, 99999);
+    auto outOfRange = settingsElement (-400.0, 5.0, 7, 99999, -3, 8);
     auto laterVersion = changedSettings();
-    laterVersion.setAttribute ("version", 3);
+    laterVersion.setAttribute ("version", 4);
     laterVersion.setAttribute ("editorWidth", 936);
     const auto valid = enveloped (settingsElement (-16.0, -1.0, 10, 936));
 
@@ -107,7 +120,8 @@ TEST_P (HostedState, DamagedOrHostileStatesAreRefusedOrClamped)
         juce::MemoryBlock pluginState;
         juce::XmlElement expected;
     } cases[] {
-        { "values out of range", enveloped (outOfRange), settingsElement (-36.0, 0.0, 60, 1560) },
+        { "values out of range", enveloped (outOfRange), settingsElement (-36.0, 0.0, 60, 1560, 0, 1) },
+        { "a project from before the playback options", enveloped (secondVersionSettings()), settingsElement (-16.0, -1.0, 10, 936, 0, 0) },
         { "a later format version", enveloped (laterVersion), changedSettings() },
         { "plain XML without the envelope", juce::MemoryBlock ("<ZEVOLoudness editorWidth=\"936\"/>", 33), changedSettings() },
         { "an envelope cut short", juce::MemoryBlock (valid.getData(), 20), changedSettings() },

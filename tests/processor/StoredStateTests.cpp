@@ -139,24 +139,27 @@ namespace
 
 TEST_F (StoredStateTest, DefaultSettingsAreWrittenAsTheExactEnvelope)
 {
-    const std::string xmlText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ZEVOLoudness version=\"2\" "
-                                "target=\"-14.0\" peakLimit=\"-1.0\" graphWindow=\"60\" editorWidth=\"1040\"/>";
-    const std::string expected = std::string ("\x56\x43\x32\x21\x86\x00\x00\x00", 8) + xmlText + std::string (1, '\0');
+    const std::string xmlText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ZEVOLoudness version=\"3\" "
+                                "target=\"-14.0\" peakLimit=\"-1.0\" graphWindow=\"60\" editorWidth=\"1040\" "
+                                "resetOnPlayStart=\"1\" measureOnlyWhilePlaying=\"0\"/>";
+    const std::string expected = std::string ("\x56\x43\x32\x21\xb7\x00\x00\x00", 8) + xmlText + std::string (1, '\0');
 
-    ASSERT_EQ (xmlText.size(), 134u);
+    ASSERT_EQ (xmlText.size(), 183u);
     EXPECT_EQ (written(), expected);
-    EXPECT_EQ (written().size(), 143u);
+    EXPECT_EQ (written().size(), 192u);
 }
 
 TEST_F (StoredStateTest, SettingsAreWrittenAsTheFrameworkFormatsNumbers)
 {
     store ({ -16.3f, 0.0f, 30, 1234 });
-    EXPECT_EQ (written(), state (" version=\"2\" target=\"-16.29999923706055\" peakLimit=\"0.0\" "
-                                 "graphWindow=\"30\" editorWidth=\"1234\""));
+    EXPECT_EQ (written(), state (" version=\"3\" target=\"-16.29999923706055\" peakLimit=\"0.0\" "
+                                 "graphWindow=\"30\" editorWidth=\"1234\" resetOnPlayStart=\"1\" measureOnlyWhilePlaying=\"0\""));
 
     store ({ -23.5f, -2.0f, 10, 936 });
-    EXPECT_EQ (written(), state (" version=\"2\" target=\"-23.5\" peakLimit=\"-2.0\" "
-                                 "graphWindow=\"10\" editorWidth=\"936\""));
+    processor.resetOnPlayStart = false;
+    processor.measureOnlyWhilePlaying = true;
+    EXPECT_EQ (written(), state (" version=\"3\" target=\"-23.5\" peakLimit=\"-2.0\" "
+                                 "graphWindow=\"10\" editorWidth=\"936\" resetOnPlayStart=\"0\" measureOnlyWhilePlaying=\"1\""));
 }
 
 TEST_F (StoredStateTest, WrittenStateRestoresTheSameSettings)
@@ -198,7 +201,8 @@ TEST_F (StoredStateTest, ReadingFollowsTheRulesForEveryEdgeCase)
         { "no version", state (" target=\"-23\""), applied },
         { "version 1", state (" version=\"1\" target=\"-23\""), applied },
         { "version 2", state (" version=\"2\" target=\"-23\""), applied },
-        { "version 3", state (" version=\"3\" target=\"-23\" editorWidth=\"1500\""), before },
+        { "version 3", state (" version=\"3\" target=\"-23\""), applied },
+        { "version 4", state (" version=\"4\" target=\"-23\" editorWidth=\"1500\""), before },
         { "empty version", state (" version=\"\" target=\"-23\" editorWidth=\"1500\""), before },
         { "target -40", state (" target=\"-40\""), defaultsWithTarget (-36.0f) },
         { "target 0", state (" target=\"0\""), defaultsWithTarget (-5.0f) },
@@ -238,6 +242,51 @@ TEST_F (StoredStateTest, ReadingFollowsTheRulesForEveryEdgeCase)
     store (before);
     processor.setStateInformation (nullptr, 143);
     expectSettings (before);
+}
+
+TEST_F (StoredStateTest, TransportOptionsAreReadFromTheThirdVersionOnAndOlderProjectsKeepBothOff)
+{
+    const struct
+    {
+        const char* description;
+        std::string data;
+        bool resetOnPlayStart, measureOnlyWhilePlaying;
+    } cases[] {
+        { "version 3, as written", state (" version=\"3\" resetOnPlayStart=\"0\" measureOnlyWhilePlaying=\"1\""), false, true },
+        { "version 3 without them", state (" version=\"3\""), true, false },
+        { "version 3, numbers out of range", state (" version=\"3\" resetOnPlayStart=\"-4\" measureOnlyWhilePlaying=\"7\""), false, true },
+        { "version 3, not numbers", state (" version=\"3\" resetOnPlayStart=\"yes\" measureOnlyWhilePlaying=\"\""), false, false },
+        { "version 2 naming them", state (" version=\"2\" resetOnPlayStart=\"1\" measureOnlyWhilePlaying=\"1\""), false, false },
+        { "version 2", state (" version=\"2\" target=\"-23\""), false, false },
+        { "no version", state (" target=\"-23\""), false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        processor.resetOnPlayStart = ! c.resetOnPlayStart;
+        processor.measureOnlyWhilePlaying = ! c.measureOnlyWhilePlaying;
+        processor.setStateInformation (c.data.data(), (int) c.data.size());
+        EXPECT_EQ (processor.resetOnPlayStart.load(), c.resetOnPlayStart);
+        EXPECT_EQ (processor.measureOnlyWhilePlaying.load(), c.measureOnlyWhilePlaying);
+    }
+
+    for (const bool option : { false, true })
+    {
+        processor.resetOnPlayStart = option;
+        processor.measureOnlyWhilePlaying = ! option;
+        const auto saved = written();
+        processor.resetOnPlayStart = ! option;
+        processor.measureOnlyWhilePlaying = option;
+        processor.setStateInformation (saved.data(), (int) saved.size());
+        EXPECT_EQ (processor.resetOnPlayStart.load(), option);
+        EXPECT_EQ (processor.measureOnlyWhilePlaying.load(), ! option);
+    }
+
+    const auto refused = state (" version=\"4\" resetOnPlayStart=\"0\"");
+    processor.resetOnPlayStart = true;
+    processor.setStateInformation (refused.data(), (int) refused.size());
+    EXPECT_TRUE (processor.resetOnPlayStart.load()) << "a state from a newer format changes nothing";
 }
 
 TEST_F (StoredStateTest, HostileStatesAreHandledWithoutCrashOrStall)

@@ -64,6 +64,11 @@ inline juce::TextButton& findButton (juce::Component& editor, const juce::String
     return findChild<juce::TextButton> (editor, [&] (juce::TextButton& b) { return b.getButtonText() == text; }, text);
 }
 
+inline juce::ToggleButton& findOption (juce::Component& editor, const juce::String& componentId)
+{
+    return findChild<juce::ToggleButton> (editor, [&] (juce::ToggleButton& b) { return b.getComponentID() == componentId; }, componentId);
+}
+
 inline DonationPanel& findDonationPanel (juce::Component& editor)
 {
     return findChild<DonationPanel> (editor, [] (DonationPanel&) { return true; }, "donation panel");
