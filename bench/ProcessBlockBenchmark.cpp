@@ -9,7 +9,7 @@
 // which is the memory the callback writes to. The callback is timed without a
 // play head (argument 0) and following a host that plays (argument 1).
 
-#include "../tests/TestPlayHead.h"
+#include "../tests/support/TestPlayHead.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 
 #include <benchmark/benchmark.h>
