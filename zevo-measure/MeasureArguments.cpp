@@ -1,7 +1,5 @@
 #include "MeasureArguments.h"
 
-#include "analysis/TargetPresets.h"
-
 #include <cmath>
 #include <cstdlib>
 #include <unistd.h>
@@ -9,12 +7,14 @@
 namespace
 {
     const juce::StringArray valueOptions { "--block", "--history", "--png", "--width", "--jobs", "--csv", "--target",
-                                           "--ceiling", "--tolerance", "--preset", "--normalize", "--shard",
+                                           "--ceiling", "--tolerance", "--preset", "--profile", "--profiles-file",
+                                           "--normalize", "--shard",
                                            MeasureArguments::workerOption, MeasureArguments::correctedFileOption };
 
     // The options that change what is measured or printed for one file: a
     // worker process is given them as they were written.
-    const juce::StringArray measurementValueOptions { "--block", "--width", "--target", "--ceiling", "--tolerance", "--preset" };
+    const juce::StringArray measurementValueOptions { "--block", "--width", "--target", "--ceiling", "--tolerance", "--preset",
+                                                      "--profile", "--profiles-file" };
 
     /** A plain decimal number, or 0 for anything else. */
     int wholeNumberOf (const juce::String& text)
@@ -51,6 +51,8 @@ bool MeasureArguments::parse (const juce::StringArray& arguments)
             showHelp = true;
         else if (argument == "--quiet")
             quiet = true;
+        else if (argument == "--profiles")
+            showProfiles = true;
         else if (argument == "--json")
         {
             json = true;
@@ -75,7 +77,7 @@ bool MeasureArguments::parse (const juce::StringArray& arguments)
     if (sharded && files.isEmpty())
         return fail ("--shard needs the files or folders to share out");
 
-    return settleDelivery() && checkCorrection();
+    return loadHouseProfiles() && settleDelivery() && checkCorrection();
 }
 
 bool MeasureArguments::parseValueOption (const juce::String& option, const juce::String& value)
@@ -95,8 +97,8 @@ bool MeasureArguments::parseValueOption (const juce::String& option, const juce:
         return parseLevel (option, value, ceiling);
     if (option == "--tolerance")
         return parseTolerance (value);
-    if (option == "--preset")
-        return parsePreset (value);
+    if (option == "--preset" || option == "--profile")
+        return parseProfile (option, value);
     if (option == "--shard")
         return parseShard (value);
     if (option == workerOption)
@@ -106,7 +108,7 @@ bool MeasureArguments::parseValueOption (const juce::String& option, const juce:
         return fail (option + " needs a file name");
 
     (option == "--csv" ? csvPath : option == "--png" ? picturePath : option == "--normalize" ? normalizeFolder
-        : option == correctedFileOption ? correctedPath : historyPath) = value;
+        : option == correctedFileOption ? correctedPath : option == "--profiles-file" ? profilesFile : historyPath) = value;
     return true;
 }
 
@@ -179,13 +181,24 @@ bool MeasureArguments::parseTolerance (const juce::String& text)
     return true;
 }
 
-bool MeasureArguments::parsePreset (const juce::String& text)
+bool MeasureArguments::parseProfile (const juce::String& option, const juce::String& text)
 {
-    if (! DeliveryTarget::presetTarget (text))
-        return fail ("--preset takes one of " + DeliveryTarget::presetNames() + ", not " + text.quoted());
+    if (profileOption.isNotEmpty())
+        return fail (profileOption + " and " + option + " both name a profile: give one of them");
 
-    preset = text;
+    // Checked against the table once a house profile file, wherever it stands, has been read.
+    profileOption = option;
+    profileName = text;
     return true;
+}
+
+bool MeasureArguments::loadHouseProfiles()
+{
+    if (profilesFile.isEmpty())
+        return true;
+
+    const auto refusal = profiles.addHouseFile (juce::File::getCurrentWorkingDirectory().getChildFile (profilesFile));
+    return refusal.isEmpty() || fail ("--profiles-file: " + refusal);
 }
 
 bool MeasureArguments::parseShard (const juce::String& text)
@@ -203,20 +216,29 @@ bool MeasureArguments::parseShard (const juce::String& text)
 
 bool MeasureArguments::settleDelivery()
 {
-    if (target && preset.isNotEmpty())
-        return fail ("--target and --preset both set the target: give one of them");
+    if (target && profileOption.isNotEmpty())
+        return fail ("--target and " + profileOption + " both set the target: give one of them");
 
-    if (! target && preset.isEmpty())
+    if (! target && profileOption.isEmpty())
     {
         if (ceiling || tolerance)
-            return fail (juce::String (ceiling ? "--ceiling" : "--tolerance") + " needs a target: add --target or --preset");
+            return fail (juce::String (ceiling ? "--ceiling" : "--tolerance") + " needs a target: add --target or --profile");
         return true;
     }
 
-    DeliveryTarget settled;
-    settled.targetLufs = target ? *target : *DeliveryTarget::presetTarget (preset);
-    settled.ceilingDbtp = ceiling.value_or (DeliveryTarget::defaultCeilingDbtp);
-    settled.toleranceLu = tolerance.value_or (DeliveryTarget::defaultToleranceLu);
+    const auto* profile = profiles.find (profileName);
+
+    if (profileOption.isNotEmpty() && profile == nullptr)
+        return fail (profileOption + " takes one of " + profiles.names() + ", not " + profileName.quoted());
+
+    // --ceiling and --tolerance override the profile's own.
+    auto settled = profile != nullptr ? DeliveryTarget::fromProfile (*profile) : DeliveryTarget();
+
+    if (target)
+        settled.targetLufs = *target;
+
+    settled.ceilingDbtp = ceiling.value_or (settled.ceilingDbtp);
+    settled.toleranceLu = tolerance.value_or (settled.toleranceLu);
     delivery = settled;
     return true;
 }
@@ -226,7 +248,7 @@ bool MeasureArguments::checkCorrection()
     const bool correcting = normalizeFolder.isNotEmpty() || correctedPath.isNotEmpty();
 
     if (correcting && ! delivery)
-        return fail ("--normalize needs a target: add --target or --preset");
+        return fail ("--normalize needs a target: add --target or --profile");
 
     if (normalizeFolder.isNotEmpty() && files.isEmpty())
         return fail ("--normalize needs the files or folders to correct");
@@ -283,10 +305,6 @@ bool MeasureArguments::fail (const juce::String& message)
 
 juce::String MeasureArguments::getUsage()
 {
-    juce::StringArray presets;
-    for (int i = 0; i < TargetPresets::count; ++i)
-        presets.add (TargetPresets::get (i).name + juce::String (" ") + juce::String (TargetPresets::get (i).targetLufs, 0));
-
     return "usage: zevo-measure [options] [FILE or FOLDER...]\n"
            "  Renders each audio file (WAV, AIFF, FLAC, Ogg) through the ZEVO Loudness Meter\n"
            "  as a host renders offline and prints its final readings. A folder stands for\n"
@@ -304,9 +322,14 @@ juce::String MeasureArguments::getUsage()
            "  --quiet           no progress line and no summary on stderr, only errors\n"
            "  --target LUFS     check each file: integrated loudness within the tolerance of\n"
            "                    LUFS (-70 to 0) and true peak not above the ceiling\n"
-           "  --preset NAME     the target of a preset: " + presets.joinIntoString (", ") + "\n"
-           "  --ceiling DBTP    the true-peak ceiling for the check (default -1.0)\n"
-           "  --tolerance LU    how far the integrated loudness may lie from the target (default 1.0)\n"
+           "  --profile NAME    check against a delivery profile: its target, tolerance,\n"
+           "                    ceiling and further rules (see --profiles)\n"
+           "  --preset NAME     the same as --profile (music, voice, broadcast, loud, ...)\n"
+           "  --profiles        list the profiles with their numbers and sources\n"
+           "  --profiles-file FILE  add the profiles of a TOML file a facility keeps\n"
+           "  --ceiling DBTP    the true-peak ceiling for the check (default -1.0, or the profile's)\n"
+           "  --tolerance LU    how far the integrated loudness may lie from the target\n"
+           "                    (default 1.0, or the profile's)\n"
            "  --normalize DIR   write each file corrected to the target under DIR (a folder's\n"
            "                    files at their paths within it): one gain, reduced where the\n"
            "                    true peak would pass the ceiling, nothing else changed; each\n"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "measuring/DeliveryTarget.h"
+#include "measuring/ProfileTable.h"
 #include "folder/FileShard.h"
 
 #include <juce_core/juce_core.h>
@@ -55,6 +56,8 @@ public:
     juce::StringArray workerArguments (const juce::String& file, const OutputFiles& outputs) const;
 
     bool showHelp = false;
+    /** --profiles: list the delivery profiles instead of measuring. */
+    bool showProfiles = false;
     bool json = false;
     /** No progress line and no summary of a run over several files. */
     bool quiet = false;
@@ -67,6 +70,7 @@ public:
     int pictureWidth = defaultPictureWidth;
     juce::String csvPath;
     std::optional<DeliveryTarget> delivery;
+    ProfileTable profiles;
     juce::String normalizeFolder;
     juce::String correctedPath;
     bool overwrite = false;
@@ -82,7 +86,8 @@ private:
     bool parseWorkerParent (const juce::String& text);
     bool parseLevel (const juce::String& option, const juce::String& text, std::optional<float>& level);
     bool parseTolerance (const juce::String& text);
-    bool parsePreset (const juce::String& text);
+    bool parseProfile (const juce::String& option, const juce::String& text);
+    bool loadHouseProfiles();
     bool parseShard (const juce::String& text);
     bool settleDelivery();
     bool checkCorrection();
@@ -90,7 +95,7 @@ private:
 
     std::optional<float> target, ceiling, tolerance;
     bool sharded = false;
-    juce::String preset;
+    juce::String profileOption, profileName, profilesFile;
     juce::StringArray measurementOptions;
     juce::String error;
 };

@@ -27,7 +27,7 @@ namespace
         switch (result.outcome)
         {
             case MeasurementResult::Outcome::measured:
-                return delivery != nullptr && ! delivery->judge (result.snapshot).compliant ? ExitStatus::verdictFailed
+                return delivery != nullptr && ! delivery->judge (result.snapshot, result.history).compliant ? ExitStatus::verdictFailed
                                                                                             : ExitStatus::allMeasured;
             case MeasurementResult::Outcome::analysisFailed: return ExitStatus::analysisFailed;
             case MeasurementResult::Outcome::damaged:
