@@ -163,6 +163,7 @@ bool LoudnessAnalyzer::feedEngine (const float* frames, int count)
         if (ebur128_add_frames_float (engineState, frames + done * channels, (size_t) piece) != EBUR128_SUCCESS)
             return false;
 
+        noteTruePeakOfPiece();
         framesTotal += piece;
         done += piece;
 
@@ -179,6 +180,17 @@ bool LoudnessAnalyzer::feedEngine (const float* frames, int count)
     }
 
     return true;
+}
+
+void LoudnessAnalyzer::noteTruePeakOfPiece()
+{
+    for (unsigned int c = 0; c < channels; ++c)
+    {
+        double truePeak = 0.0;
+
+        if (ebur128_prev_true_peak (engineState, c, &truePeak) == EBUR128_SUCCESS)
+            intervalTruePeak = std::max (intervalTruePeak, truePeak);
+    }
 }
 
 void LoudnessAnalyzer::recordPieceEnergy()
@@ -338,6 +350,9 @@ void LoudnessAnalyzer::readPeaksAndLevels (MeterSnapshot& r) const
         }
     }
 
+    if (intervalFrames > 0)
+        r.intervalTruePeakDbtp = decibelsOf (intervalTruePeak);
+
     if (channels == 1)
     {
         r.samplePeakDbfs[1] = MeterSnapshot::negativeInfinity;
@@ -348,6 +363,7 @@ void LoudnessAnalyzer::readPeaksAndLevels (MeterSnapshot& r) const
 void LoudnessAnalyzer::clearInterval()
 {
     intervalFrames = 0;
+    intervalTruePeak = 0.0;
     std::fill (std::begin (sumSquares), std::end (sumSquares), 0.0);
     std::fill (std::begin (maxAbs), std::end (maxAbs), 0.0);
 }

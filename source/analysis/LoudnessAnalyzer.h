@@ -47,6 +47,7 @@ private:
     std::uint64_t boundaryFrame (std::uint64_t index) const;
     std::uint64_t thresholdFrame (double seconds) const;
     bool feedEngine (const float* frames, int count);
+    void noteTruePeakOfPiece();
     void recordPieceEnergy();
     void sampleWindowsAtBoundary();
     bool readMomentary (double& lufs) const;
@@ -70,6 +71,7 @@ private:
     MeterSnapshot committed;
     double sumSquares[2] {};
     double maxAbs[2] {};
+    double intervalTruePeak = 0.0;
     std::uint64_t intervalFrames = 0;
     LoudnessRangeHistogram rangeHistogram;
     bool usesPieceEnergies = false;

@@ -75,9 +75,11 @@ public:
     std::atomic<std::uint64_t> invalidSamples { 0 };
     std::atomic<bool> analysisFailed { false };
 
-    // The last 60 s of momentary and short-term loudness, one point per 100 ms.
+    // The last 60 s of momentary and short-term loudness and of the true peak
+    // of each step, one point per 100 ms.
     std::array<std::atomic<float>, historyLength> momentaryHistory;
     std::array<std::atomic<float>, historyLength> shortTermHistory;
+    std::array<std::atomic<float>, historyLength> truePeakHistory;
     std::atomic<std::uint64_t> historyCount { 0 };
     std::atomic<std::uint64_t> historyGeneration { 0 };
 
@@ -123,8 +125,9 @@ private:
 
     void stopAnalysis();
     void publishReading (const MeterSnapshot&, const LoudnessRangeBounds&);
+    void silenceHistory();
     void clearHistory();
-    void appendHistoryPoint (float momentaryLufs, float shortTermLufs);
+    void appendHistoryPoint (const MeterSnapshot& stepRecord);
     void announceProgress();
     void wakeOfflineCallback();
     bool queueBlocks (const juce::AudioBuffer<float>&, std::uint64_t token, bool offline);
