@@ -9,7 +9,8 @@ namespace
     const juce::StringArray valueOptions { "--block", "--history", "--png", "--width", "--jobs", "--csv", "--target",
                                            "--ceiling", "--tolerance", "--preset", "--profile", "--profiles-file",
                                            "--normalize", "--shard",
-                                           MeasureArguments::workerOption, MeasureArguments::correctedFileOption };
+                                           MeasureArguments::workerOption, MeasureArguments::correctedFileOption,
+                                           MeasureArguments::albumGainOption };
 
     // The options that change what is measured or printed for one file: a
     // worker process is given them as they were written.
@@ -60,6 +61,11 @@ bool MeasureArguments::parse (const juce::StringArray& arguments)
         }
         else if (argument == "--overwrite")
             overwrite = true;
+        else if (argument == "--album")
+        {
+            album = true;
+            measurementOptions.add (argument);
+        }
         else if (valueOptions.contains (argument))
         {
             if (! hasValue)
@@ -103,6 +109,8 @@ bool MeasureArguments::parseValueOption (const juce::String& option, const juce:
         return parseShard (value);
     if (option == workerOption)
         return parseWorkerParent (value);
+    if (option == albumGainOption)
+        return parseAlbumGain (value);
 
     if (value.isEmpty())
         return fail (option + " needs a file name");
@@ -214,6 +222,17 @@ bool MeasureArguments::parseShard (const juce::String& text)
     return true;
 }
 
+bool MeasureArguments::parseAlbumGain (const juce::String& text)
+{
+    const auto value = parseNumber (text);
+
+    if (! value)
+        return fail (juce::String (albumGainOption) + " takes a gain in dB, not " + text.quoted());
+
+    albumGainDb = *value;
+    return true;
+}
+
 bool MeasureArguments::settleDelivery()
 {
     if (target && profileOption.isNotEmpty())
@@ -256,6 +275,13 @@ bool MeasureArguments::checkCorrection()
     if (overwrite && ! correcting)
         return fail ("--overwrite only applies to the copies written by --normalize");
 
+    // A worker measures one file of an album, with or without its copy.
+    if (album && ! worker && normalizeFolder.isEmpty())
+        return fail ("--album gives the copies written by --normalize one gain: add --normalize DIR");
+
+    if (album && sharded)
+        return fail ("--album cannot be used with --shard: the album's gain needs all its files in one run");
+
     return true;
 }
 
@@ -293,6 +319,9 @@ juce::StringArray MeasureArguments::workerArguments (const juce::String& file, c
     if (overwrite)
         arguments.add ("--overwrite");
 
+    if (albumGainDb)
+        arguments.addArray ({ albumGainOption, juce::String (*albumGainDb, 6) });
+
     arguments.addArray ({ "--", file });
     return arguments;
 }
@@ -312,8 +341,8 @@ juce::String MeasureArguments::getUsage()
            "  With no file it measures a built-in reference programme.\n"
            "  --json            one JSON object per file, on one line\n"
            "  --block N         host block size in frames (1 to 65536, default 65536)\n"
-           "  --history FILE    write the 100 ms history (time, momentary, short-term) as CSV;\n"
-           "                    with several files, FILE-1.csv, FILE-2.csv, ...\n"
+           "  --history FILE    write the 100 ms history (time, momentary, short-term, true\n"
+           "                    peak) as CSV; with several files, FILE-1.csv, FILE-2.csv, ...\n"
            "  --png FILE        write a picture of the meter's window showing the measurement;\n"
            "                    with several files, FILE-1.png, FILE-2.png, ...\n"
            "  --width W         width of the picture in pixels (936 to 1560, default 1040)\n"
@@ -335,6 +364,9 @@ juce::String MeasureArguments::getUsage()
            "                    true peak would pass the ceiling, nothing else changed; each\n"
            "                    copy is measured again and the check judges the copy\n"
            "  --overwrite       let --normalize replace copies that exist already\n"
+           "  --album           give every file of --normalize one gain: the one that brings\n"
+           "                    them together to the target, lowered where a file's true peak\n"
+           "                    would pass the ceiling; reports the album's loudness\n"
            "  --shard K/N       measure only share K of N of the files: every file whose\n"
            "                    position (from 0) modulo N is K-1, for running on N machines\n"
            "Exit status: 0 all measured (and all passed), 1 a file could not be read, is damaged\n"

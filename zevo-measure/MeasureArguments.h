@@ -33,6 +33,10 @@ public:
         it writes for zevo-measure --normalize. */
     static constexpr const char* correctedFileOption = "--corrected-file";
 
+    /** The internal option that gives a worker the one gain of an album for
+        the corrected copy it writes, in dB. */
+    static constexpr const char* albumGainOption = "--album-gain";
+
     /** Reads the arguments after the program name. Returns false for a usage
         error, which is then described by getError(). */
     bool parse (const juce::StringArray& arguments);
@@ -74,6 +78,10 @@ public:
     juce::String normalizeFolder;
     juce::String correctedPath;
     bool overwrite = false;
+    /** --album: one gain for every file of the run. */
+    bool album = false;
+    /** The album's gain, given to a worker that writes one of its copies. */
+    std::optional<double> albumGainDb;
     FileShard shard;
     juce::StringArray files;
 
@@ -89,6 +97,7 @@ private:
     bool parseProfile (const juce::String& option, const juce::String& text);
     bool loadHouseProfiles();
     bool parseShard (const juce::String& text);
+    bool parseAlbumGain (const juce::String& text);
     bool settleDelivery();
     bool checkCorrection();
     static std::optional<float> parseNumber (const juce::String& text);

@@ -16,8 +16,10 @@ namespace
         std::vector<double> energies;
         energies.reserve (history.size());
 
+        // Silent blocks and those not yet measured never pass the gates.
         for (const auto& point : history)
-            energies.push_back (std::isfinite (select (point)) ? energyOfLoudness (select (point)) : 0.0);
+            if (std::isfinite (select (point)))
+                energies.push_back (energyOfLoudness (select (point)));
 
         return energies;
     }

@@ -26,9 +26,9 @@ public:
     static Gated gate (const std::vector<double>& energies, double relativeGateLu);
 
     /** The energies of the 400 ms gating blocks of the integrated loudness: the
-        momentary loudness at each 100 ms step of the history. */
+        momentary loudness at each 100 ms step of the history, silent ones left out. */
     static std::vector<double> momentaryBlocks (const MeasurementResult&);
 
-    /** The energies of the 3 s blocks of the loudness range, one per 100 ms step. */
+    /** The energies of the 3 s blocks of the loudness range, one per 100 ms step, silent ones left out. */
     static std::vector<double> shortTermBlocks (const MeasurementResult&);
 };
