@@ -55,6 +55,11 @@ namespace
                                                            : statusOf (result, delivery);
     }
 
+    AlbumGain::Track trackOf (const FileReport::AlbumShare& share)
+    {
+        return { share.blockEnergies, share.truePeakMaxDbtp };
+    }
+
     juce::File fromWorkingDirectory (const juce::String& path)
     {
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
@@ -142,7 +147,7 @@ int MeasureCommand::runAlbum (const MeasureArguments& arguments, const std::vect
 
     for (size_t i = 0; i < reports.size(); ++i)
         if (reports[i].albumShare)
-            tracks.push_back ({ reports[i].albumShare->blockEnergies, reports[i].albumShare->truePeakMaxDbtp });
+            tracks.push_back (trackOf (*reports[i].albumShare));
         else
             notMeasured.add (jobs[i].file);
 
@@ -150,21 +155,31 @@ int MeasureCommand::runAlbum (const MeasureArguments& arguments, const std::vect
 
     if (! gain)
     {
-        for (const auto& report : reports)
-            emit (report);
-
-        errors << "zevo-measure: --album: no copy written: "
-               << (notMeasured.isEmpty() ? juce::String ("the album has no integrated loudness: too quiet or too short")
-                                         : "the album's loudness needs every file, and these could not be measured: "
-                                               + notMeasured.joinIntoString (", "))
-               << std::endl;
-        status = ExitStatus::moreSerious (status, ExitStatus::fileNotMeasured);
+        refuseAlbum (reports, notMeasured);
         return finish (arguments);
     }
 
-    // Then every file is written with the album's gain, and its copy measured again.
+    writeAlbumCopies (arguments, jobs, { (int) tracks.size(), AlbumGain::readingsOf (tracks), *gain, std::nullopt });
+    return finish (arguments);
+}
+
+void MeasureCommand::refuseAlbum (const std::vector<FileReport>& reports, const juce::StringArray& notMeasured)
+{
+    for (const auto& report : reports)
+        emit (report);
+
+    errors << "zevo-measure: --album: no copy written: "
+           << (notMeasured.isEmpty() ? juce::String ("the album has no integrated loudness: too quiet or too short")
+                                     : "the album's loudness needs every file, and these could not be measured: "
+                                           + notMeasured.joinIntoString (", "))
+           << std::endl;
+    status = ExitStatus::moreSerious (status, ExitStatus::fileNotMeasured);
+}
+
+void MeasureCommand::writeAlbumCopies (const MeasureArguments& arguments, const std::vector<Job>& jobs, AlbumFormatter::Album album)
+{
     auto correcting = arguments;
-    correcting.albumGainDb = gain->gainDb;
+    correcting.albumGainDb = album.gain.gainDb;
     const auto copies = collectReports (correcting, jobs);
     std::vector<AlbumGain::Track> copyTracks;
 
@@ -172,10 +187,9 @@ int MeasureCommand::runAlbum (const MeasureArguments& arguments, const std::vect
     {
         emit (report);
         if (report.albumShare)
-            copyTracks.push_back ({ report.albumShare->blockEnergies, report.albumShare->truePeakMaxDbtp });
+            copyTracks.push_back (trackOf (*report.albumShare));
     }
 
-    AlbumFormatter::Album album { (int) tracks.size(), AlbumGain::readingsOf (tracks), *gain, std::nullopt };
     if (copyTracks.size() == copies.size())
         album.copies = AlbumGain::readingsOf (copyTracks);
 
@@ -184,8 +198,6 @@ int MeasureCommand::runAlbum (const MeasureArguments& arguments, const std::vect
 
     if (! formatter.judge (album).compliant)
         status = ExitStatus::moreSerious (status, ExitStatus::verdictFailed);
-
-    return finish (arguments);
 }
 
 std::optional<std::vector<MeasureCommand::Job>> MeasureCommand::planJobs (const MeasureArguments& arguments)

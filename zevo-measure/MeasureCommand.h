@@ -1,6 +1,7 @@
 #pragma once
 
 #include "correcting/FileCorrection.h"
+#include "reporting/AlbumFormatter.h"
 #include "reporting/FileReport.h"
 #include "folder/FolderProgress.h"
 #include "MeasureArguments.h"
@@ -34,6 +35,8 @@ private:
         cannot be written safely (the reasons are printed). */
     std::optional<std::vector<Job>> planJobs (const MeasureArguments&);
     int runAlbum (const MeasureArguments&, const std::vector<Job>&);
+    void refuseAlbum (const std::vector<FileReport>& reports, const juce::StringArray& notMeasured);
+    void writeAlbumCopies (const MeasureArguments&, const std::vector<Job>&, AlbumFormatter::Album);
     std::vector<FileReport> collectReports (const MeasureArguments&, const std::vector<Job>&);
     void measureAll (const MeasureArguments&, const std::vector<Job>&);
     void measureFiles (const MeasureArguments&, const std::vector<Job>&);

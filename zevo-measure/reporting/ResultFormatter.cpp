@@ -15,6 +15,14 @@ namespace
         return QcDetails::of (result, delivery != nullptr ? delivery->ceilingDbtp : DeliveryTarget::defaultCeilingDbtp);
     }
 
+    juce::String overSecondsText (const QcDetails& qc, const char* separator)
+    {
+        juce::StringArray seconds;
+        for (const auto time : qc.firstOverSeconds)
+            seconds.add (juce::String (time, 1));
+        return seconds.joinIntoString (separator);
+    }
+
     juce::String jsonText (const juce::String& text)
     {
         return juce::JSON::toString (juce::var (text));
@@ -64,13 +72,9 @@ juce::String ResultFormatter::toJson (const MeasurementResult& result, const Del
     add ("damage", isDamaged (result) ? jsonText (result.damage) : juce::String ("null"));
 
     const auto qc = qcDetailsOf (result, delivery);
-    juce::StringArray overSeconds;
-    for (const auto seconds : qc.firstOverSeconds)
-        overSeconds.add (juce::String (seconds, 1));
-
     add ("plrLu", jsonNumber (qc.plrLu, levelDecimals));
     add ("truePeakOvers", juce::String (qc.overs));
-    add ("truePeakOverSeconds", "[" + overSeconds.joinIntoString (",") + "]");
+    add ("truePeakOverSeconds", "[" + overSecondsText (qc, ",") + "]");
     add ("overCeilingDbtp", jsonNumber (qc.ceilingDbtp, levelDecimals));
     add ("loudnessRangeGatedSeconds", jsonNumber (qc.rangeGatedSeconds, 1));
     add ("loudnessRangeNote", qc.rangeIsFirm() ? juce::String ("null") : jsonText (qc.rangeNote()));
@@ -216,11 +220,7 @@ juce::String ResultFormatter::toCsvRow (const MeasurementResult& result, const D
         fields.add (csvField (verdictText (result, delivery)));
 
     const auto qc = qcDetailsOf (result, delivery);
-    juce::StringArray overSeconds;
-    for (const auto seconds : qc.firstOverSeconds)
-        overSeconds.add (juce::String (seconds, 1));
-
-    fields.addArray ({ csvNumber (qc.plrLu, levelDecimals), juce::String (qc.overs), overSeconds.joinIntoString (" "),
+    fields.addArray ({ csvNumber (qc.plrLu, levelDecimals), juce::String (qc.overs), overSecondsText (qc, " "),
                        csvField (qc.rangeNote()) });
     return fields.joinIntoString (",");
 }
