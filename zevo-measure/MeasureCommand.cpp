@@ -1,7 +1,6 @@
 #include "MeasureCommand.h"
 
 #include "correcting/AlbumGain.h"
-#include "reporting/AlbumFormatter.h"
 #include "reporting/CorrectionFormatter.h"
 #include "correcting/CorrectionPlan.h"
 #include "correcting/FileNormalizer.h"

@@ -271,3 +271,30 @@ TEST (QcDetails, RangeIsFirmFromSixtySecondsOfGatedAudio)
         EXPECT_EQ (details.overs, 0);
     }
 }
+
+TEST_F (AudioFileFolder, FilesJustInsideAndJustOutsideTheEbuR128ToleranceAreJudgedSo)
+{
+    // A stereo 1 kHz sine reads its peak level in LUFS: -23 dBFS reads -23 LUFS.
+    // The engine gives the integrated loudness as the centre of its 0.1 LU
+    // histogram bin (-23.55 for anything from -23.6 up to -23.5), so the files
+    // stand 0.1 and 0.15 LU from the edges: inside and outside whichever way
+    // that reading rounds.
+    struct Case { const char* name; double levelDbfs; bool compliant; };
+    const Case cases[] { { "inside-low", -23.4, true }, { "outside-low", -23.65, false },
+                         { "inside-high", -22.6, true }, { "outside-high", -22.35, false } };
+
+    juce::StringArray files { "--json", "--quiet", "--profile", "ebu-r128" };
+    for (const auto& c : cases)
+        files.add (writeWav (juce::String (c.name) + ".wav",
+                             testsignals::sine (2, 48000 * 3, 48000.0, 1000.0, (float) std::pow (10.0, c.levelDbfs / 20.0)),
+                             48000.0).getFullPathName());
+
+    const auto run = runTool (files);
+    EXPECT_EQ (run.exitCode, 4) << run.output;
+
+    for (const auto& line : juce::StringArray::fromLines (run.output))
+        for (const auto& c : cases)
+            if (line.contains (juce::String ("/") + c.name + ".wav\""))
+                EXPECT_EQ ((bool) juce::JSON::parse (line)["compliant"], c.compliant) << line;
+    EXPECT_EQ (run.output.retainCharacters ("{").length(), 4) << run.output;
+}
