@@ -33,6 +33,6 @@ struct QcDetails
     /** Says why the range is not firm; empty when it is. */
     juce::String rangeNote() const;
 
-    /** "none above -1.0 dBTP", or "3 steps above -1.0 dBTP, from 0:01.2, 0:05.0, 0:07.3". */
+    /** "none above -1.0 dBTP", or "3 steps above -1.0 dBTP, at 0:01.2, 0:05.0, 0:07.3". */
     juce::String oversText() const;
 };
