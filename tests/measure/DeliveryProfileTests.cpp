@@ -259,17 +259,26 @@ TEST_F (AudioFileFolder, PlrAndOversFollowAKnownSignal)
 
 TEST (QcDetails, RangeIsFirmFromSixtySecondsOfGatedAudio)
 {
-    for (const auto [steps, firm] : { std::pair { 599, false }, std::pair { 600, true } })
+    // The first short-term value, at 3.0 s, covers 3 s; each further one 0.1 s more.
+    for (const auto [steps, firm] : { std::pair { 570, false }, std::pair { 571, true } })
     {
         MeasurementResult result;
         for (int k = 0; k < steps + 29; ++k)
             result.history.push_back ({ (k + 1) / 10.0, -20.0f, k < 29 ? MeterSnapshot::negativeInfinity : -20.0f, -10.0f });
 
         const auto details = QcDetails::of (result, -1.0f);
+        EXPECT_DOUBLE_EQ (details.rangeGatedSeconds, 3.0 + (steps - 1) * 0.1) << steps;
         EXPECT_EQ (details.rangeIsFirm(), firm) << steps;
         EXPECT_EQ (details.rangeNote().isEmpty(), firm) << steps;
         EXPECT_EQ (details.overs, 0);
     }
+
+    // A stretch 30 LU down is gated out: the windows on either side of it count, each once.
+    MeasurementResult gapped;
+    for (int k = 0; k < 700; ++k)
+        gapped.history.push_back ({ (k + 1) / 10.0, -20.0f, k < 29 ? MeterSnapshot::negativeInfinity : k >= 329 && k < 400 ? -50.0f : -20.0f,
+                                    -10.0f });
+    EXPECT_DOUBLE_EQ (QcDetails::of (gapped, -1.0f).rangeGatedSeconds, 32.9 + 32.9);
 }
 
 TEST_F (AudioFileFolder, FilesJustInsideAndJustOutsideTheEbuR128ToleranceAreJudgedSo)

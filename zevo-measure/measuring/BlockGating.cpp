@@ -27,6 +27,7 @@ namespace
     BlockGating::Gated meanAtOrAbove (const std::vector<double>& energies, double threshold)
     {
         BlockGating::Gated gated;
+        gated.thresholdEnergy = threshold;
         double sum = 0.0;
 
         for (const auto energy : energies)

@@ -18,6 +18,8 @@ public:
     {
         double meanEnergy = 0.0;
         size_t count = 0;
+        /** The lowest energy that passed both gates. */
+        double thresholdEnergy = 0.0;
 
         /** Negative infinity when no block passed the gates. */
         float loudnessLufs() const;

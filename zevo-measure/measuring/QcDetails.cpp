@@ -1,8 +1,9 @@
 #include "QcDetails.h"
 
-#include "BlockGating.h"
 #include "LevelText.h"
+#include "analysis/LoudnessUnits.h"
 
+#include <algorithm>
 #include <cmath>
 
 QcDetails QcDetails::of (const MeasurementResult& result, float ceilingDbtp)
@@ -20,10 +21,31 @@ QcDetails QcDetails::of (const MeasurementResult& result, float ceilingDbtp)
         if (point.truePeakDbtp > ceilingDbtp && details.overs++ < (int) oversListed)
             details.firstOverSeconds.push_back (point.seconds);
 
-    constexpr double stepSeconds = 0.1;
-    details.rangeGatedSeconds = (double) BlockGating::gate (BlockGating::shortTermBlocks (result), BlockGating::rangeGateLu).count
-                                * stepSeconds;
+    details.rangeGatedSeconds = rangeGatedSecondsOf (result.history,
+                                                     BlockGating::gate (BlockGating::shortTermBlocks (result), BlockGating::rangeGateLu));
     return details;
+}
+
+double QcDetails::rangeGatedSecondsOf (const std::vector<HistoryPoint>& history, const BlockGating::Gated& gated)
+{
+    // Each short-term value that passes the gates covers the 3 s before its
+    // step; overlapping windows count once.
+    constexpr double windowSeconds = 3.0;
+    double seconds = 0.0;
+    double coveredUntil = 0.0;
+
+    for (const auto& point : history)
+    {
+        if (gated.count == 0 || ! (std::isfinite (point.shortTermLufs)
+                                   && energyOfLoudness (point.shortTermLufs) >= gated.thresholdEnergy))
+            continue;
+
+        seconds += point.seconds - std::max (point.seconds - windowSeconds, coveredUntil);
+        coveredUntil = point.seconds;
+    }
+
+    // The steps lie on a grid of tenths: the sum does too, but for its rounding.
+    return std::round (seconds * 10.0) / 10.0;
 }
 
 juce::String QcDetails::rangeNote() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockGating.h"
 #include "MeasurementResult.h"
 
 #include <limits>
@@ -25,7 +26,7 @@ struct QcDetails
     int overs = 0;
     std::vector<double> firstOverSeconds;
 
-    /** The audio whose short-term loudness passes the range's gates. */
+    /** The audio covered by the short-term windows that pass the range's gates. */
     double rangeGatedSeconds = 0.0;
 
     bool rangeIsFirm() const { return rangeGatedSeconds >= firmRangeSeconds; }
@@ -35,4 +36,7 @@ struct QcDetails
 
     /** "none above -1.0 dBTP", or "3 steps above -1.0 dBTP, at 0:01.2, 0:05.0, 0:07.3". */
     juce::String oversText() const;
+
+private:
+    static double rangeGatedSecondsOf (const std::vector<HistoryPoint>&, const BlockGating::Gated&);
 };
