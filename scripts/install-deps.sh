@@ -15,6 +15,7 @@ packages=(
     clang-14 libclang-rt-14-dev
     xvfb xauth sox
     lv2-dev lilv-utils sordi
+    libtomlplusplus-dev
 )
 
 missing=()

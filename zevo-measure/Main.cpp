@@ -33,6 +33,12 @@ int main (int argc, char** argv)
         return ExitStatus::allMeasured;
     }
 
+    if (parsed.showProfiles)
+    {
+        std::cout << parsed.profiles.listing();
+        return ExitStatus::allMeasured;
+    }
+
     // A worker ends with its parent, however the parent ends (Ctrl-C included),
     // also when the parent ended before the worker got here.
     if (parsed.worker && (prctl (PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parsed.workerParent))

@@ -1,7 +1,5 @@
 #include "MeasureArguments.h"
 
-#include "analysis/TargetPresets.h"
-
 #include <cmath>
 #include <cstdlib>
 #include <unistd.h>
@@ -9,12 +7,15 @@
 namespace
 {
     const juce::StringArray valueOptions { "--block", "--history", "--png", "--width", "--jobs", "--csv", "--target",
-                                           "--ceiling", "--tolerance", "--preset", "--normalize", "--shard",
-                                           MeasureArguments::workerOption, MeasureArguments::correctedFileOption };
+                                           "--ceiling", "--tolerance", "--preset", "--profile", "--profiles-file",
+                                           "--normalize", "--shard",
+                                           MeasureArguments::workerOption, MeasureArguments::correctedFileOption,
+                                           MeasureArguments::albumGainOption };
 
     // The options that change what is measured or printed for one file: a
     // worker process is given them as they were written.
-    const juce::StringArray measurementValueOptions { "--block", "--width", "--target", "--ceiling", "--tolerance", "--preset" };
+    const juce::StringArray measurementValueOptions { "--block", "--width", "--target", "--ceiling", "--tolerance", "--preset",
+                                                      "--profile", "--profiles-file" };
 
     /** A plain decimal number, or 0 for anything else. */
     int wholeNumberOf (const juce::String& text)
@@ -51,6 +52,8 @@ bool MeasureArguments::parse (const juce::StringArray& arguments)
             showHelp = true;
         else if (argument == "--quiet")
             quiet = true;
+        else if (argument == "--profiles")
+            showProfiles = true;
         else if (argument == "--json")
         {
             json = true;
@@ -58,6 +61,11 @@ bool MeasureArguments::parse (const juce::StringArray& arguments)
         }
         else if (argument == "--overwrite")
             overwrite = true;
+        else if (argument == "--album")
+        {
+            album = true;
+            measurementOptions.add (argument);
+        }
         else if (valueOptions.contains (argument))
         {
             if (! hasValue)
@@ -75,7 +83,7 @@ bool MeasureArguments::parse (const juce::StringArray& arguments)
     if (sharded && files.isEmpty())
         return fail ("--shard needs the files or folders to share out");
 
-    return settleDelivery() && checkCorrection();
+    return loadHouseProfiles() && settleDelivery() && checkCorrection();
 }
 
 bool MeasureArguments::parseValueOption (const juce::String& option, const juce::String& value)
@@ -95,18 +103,20 @@ bool MeasureArguments::parseValueOption (const juce::String& option, const juce:
         return parseLevel (option, value, ceiling);
     if (option == "--tolerance")
         return parseTolerance (value);
-    if (option == "--preset")
-        return parsePreset (value);
+    if (option == "--preset" || option == "--profile")
+        return parseProfile (option, value);
     if (option == "--shard")
         return parseShard (value);
     if (option == workerOption)
         return parseWorkerParent (value);
+    if (option == albumGainOption)
+        return parseAlbumGain (value);
 
     if (value.isEmpty())
         return fail (option + " needs a file name");
 
     (option == "--csv" ? csvPath : option == "--png" ? picturePath : option == "--normalize" ? normalizeFolder
-        : option == correctedFileOption ? correctedPath : historyPath) = value;
+        : option == correctedFileOption ? correctedPath : option == "--profiles-file" ? profilesFile : historyPath) = value;
     return true;
 }
 
@@ -179,13 +189,24 @@ bool MeasureArguments::parseTolerance (const juce::String& text)
     return true;
 }
 
-bool MeasureArguments::parsePreset (const juce::String& text)
+bool MeasureArguments::parseProfile (const juce::String& option, const juce::String& text)
 {
-    if (! DeliveryTarget::presetTarget (text))
-        return fail ("--preset takes one of " + DeliveryTarget::presetNames() + ", not " + text.quoted());
+    if (profileOption.isNotEmpty())
+        return fail (profileOption + " and " + option + " both name a profile: give one of them");
 
-    preset = text;
+    // Checked against the table once a house profile file, wherever it stands, has been read.
+    profileOption = option;
+    profileName = text;
     return true;
+}
+
+bool MeasureArguments::loadHouseProfiles()
+{
+    if (profilesFile.isEmpty())
+        return true;
+
+    const auto refusal = profiles.addHouseFile (juce::File::getCurrentWorkingDirectory().getChildFile (profilesFile));
+    return refusal.isEmpty() || fail ("--profiles-file: " + refusal);
 }
 
 bool MeasureArguments::parseShard (const juce::String& text)
@@ -201,22 +222,42 @@ bool MeasureArguments::parseShard (const juce::String& text)
     return true;
 }
 
+bool MeasureArguments::parseAlbumGain (const juce::String& text)
+{
+    const auto value = parseNumber (text);
+
+    if (! value)
+        return fail (juce::String (albumGainOption) + " takes a gain in dB, not " + text.quoted());
+
+    albumGainDb = *value;
+    return true;
+}
+
 bool MeasureArguments::settleDelivery()
 {
-    if (target && preset.isNotEmpty())
-        return fail ("--target and --preset both set the target: give one of them");
+    if (target && profileOption.isNotEmpty())
+        return fail ("--target and " + profileOption + " both set the target: give one of them");
 
-    if (! target && preset.isEmpty())
+    if (! target && profileOption.isEmpty())
     {
         if (ceiling || tolerance)
-            return fail (juce::String (ceiling ? "--ceiling" : "--tolerance") + " needs a target: add --target or --preset");
+            return fail (juce::String (ceiling ? "--ceiling" : "--tolerance") + " needs a target: add --target or --profile");
         return true;
     }
 
-    DeliveryTarget settled;
-    settled.targetLufs = target ? *target : *DeliveryTarget::presetTarget (preset);
-    settled.ceilingDbtp = ceiling.value_or (DeliveryTarget::defaultCeilingDbtp);
-    settled.toleranceLu = tolerance.value_or (DeliveryTarget::defaultToleranceLu);
+    const auto* profile = profiles.find (profileName);
+
+    if (profileOption.isNotEmpty() && profile == nullptr)
+        return fail (profileOption + " takes one of " + profiles.names() + ", not " + profileName.quoted());
+
+    // --ceiling and --tolerance override the profile's own.
+    auto settled = profile != nullptr ? DeliveryTarget::fromProfile (*profile) : DeliveryTarget();
+
+    if (target)
+        settled.targetLufs = *target;
+
+    settled.ceilingDbtp = ceiling.value_or (settled.ceilingDbtp);
+    settled.toleranceLu = tolerance.value_or (settled.toleranceLu);
     delivery = settled;
     return true;
 }
@@ -226,13 +267,20 @@ bool MeasureArguments::checkCorrection()
     const bool correcting = normalizeFolder.isNotEmpty() || correctedPath.isNotEmpty();
 
     if (correcting && ! delivery)
-        return fail ("--normalize needs a target: add --target or --preset");
+        return fail ("--normalize needs a target: add --target or --profile");
 
     if (normalizeFolder.isNotEmpty() && files.isEmpty())
         return fail ("--normalize needs the files or folders to correct");
 
     if (overwrite && ! correcting)
         return fail ("--overwrite only applies to the copies written by --normalize");
+
+    // A worker measures one file of an album, with or without its copy.
+    if (album && ! worker && normalizeFolder.isEmpty())
+        return fail ("--album gives the copies written by --normalize one gain: add --normalize DIR");
+
+    if (album && sharded)
+        return fail ("--album cannot be used with --shard: the album's gain needs all its files in one run");
 
     return true;
 }
@@ -271,6 +319,9 @@ juce::StringArray MeasureArguments::workerArguments (const juce::String& file, c
     if (overwrite)
         arguments.add ("--overwrite");
 
+    if (albumGainDb)
+        arguments.addArray ({ albumGainOption, juce::String (*albumGainDb, 6) });
+
     arguments.addArray ({ "--", file });
     return arguments;
 }
@@ -283,10 +334,6 @@ bool MeasureArguments::fail (const juce::String& message)
 
 juce::String MeasureArguments::getUsage()
 {
-    juce::StringArray presets;
-    for (int i = 0; i < TargetPresets::count; ++i)
-        presets.add (TargetPresets::get (i).name + juce::String (" ") + juce::String (TargetPresets::get (i).targetLufs, 0));
-
     return "usage: zevo-measure [options] [FILE or FOLDER...]\n"
            "  Renders each audio file (WAV, AIFF, FLAC, Ogg) through the ZEVO Loudness Meter\n"
            "  as a host renders offline and prints its final readings. A folder stands for\n"
@@ -294,8 +341,8 @@ juce::String MeasureArguments::getUsage()
            "  With no file it measures a built-in reference programme.\n"
            "  --json            one JSON object per file, on one line\n"
            "  --block N         host block size in frames (1 to 65536, default 65536)\n"
-           "  --history FILE    write the 100 ms history (time, momentary, short-term) as CSV;\n"
-           "                    with several files, FILE-1.csv, FILE-2.csv, ...\n"
+           "  --history FILE    write the 100 ms history (time, momentary, short-term, true\n"
+           "                    peak) as CSV; with several files, FILE-1.csv, FILE-2.csv, ...\n"
            "  --png FILE        write a picture of the meter's window showing the measurement;\n"
            "                    with several files, FILE-1.png, FILE-2.png, ...\n"
            "  --width W         width of the picture in pixels (936 to 1560, default 1040)\n"
@@ -304,14 +351,22 @@ juce::String MeasureArguments::getUsage()
            "  --quiet           no progress line and no summary on stderr, only errors\n"
            "  --target LUFS     check each file: integrated loudness within the tolerance of\n"
            "                    LUFS (-70 to 0) and true peak not above the ceiling\n"
-           "  --preset NAME     the target of a preset: " + presets.joinIntoString (", ") + "\n"
-           "  --ceiling DBTP    the true-peak ceiling for the check (default -1.0)\n"
-           "  --tolerance LU    how far the integrated loudness may lie from the target (default 1.0)\n"
+           "  --profile NAME    check against a delivery profile: its target, tolerance,\n"
+           "                    ceiling and further rules (see --profiles)\n"
+           "  --preset NAME     the same as --profile (music, voice, broadcast, loud, ...)\n"
+           "  --profiles        list the profiles with their numbers and sources\n"
+           "  --profiles-file FILE  add the profiles of a TOML file a facility keeps\n"
+           "  --ceiling DBTP    the true-peak ceiling for the check (default -1.0, or the profile's)\n"
+           "  --tolerance LU    how far the integrated loudness may lie from the target\n"
+           "                    (default 1.0, or the profile's)\n"
            "  --normalize DIR   write each file corrected to the target under DIR (a folder's\n"
            "                    files at their paths within it): one gain, reduced where the\n"
            "                    true peak would pass the ceiling, nothing else changed; each\n"
            "                    copy is measured again and the check judges the copy\n"
            "  --overwrite       let --normalize replace copies that exist already\n"
+           "  --album           give every file of --normalize one gain: the one that brings\n"
+           "                    them together to the target, lowered where a file's true peak\n"
+           "                    would pass the ceiling; reports the album's loudness\n"
            "  --shard K/N       measure only share K of N of the files: every file whose\n"
            "                    position (from 0) modulo N is K-1, for running on N machines\n"
            "Exit status: 0 all measured (and all passed), 1 a file could not be read, is damaged\n"

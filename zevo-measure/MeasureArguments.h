@@ -1,6 +1,7 @@
 #pragma once
 
 #include "measuring/DeliveryTarget.h"
+#include "measuring/ProfileTable.h"
 #include "folder/FileShard.h"
 
 #include <juce_core/juce_core.h>
@@ -32,6 +33,10 @@ public:
         it writes for zevo-measure --normalize. */
     static constexpr const char* correctedFileOption = "--corrected-file";
 
+    /** The internal option that gives a worker the one gain of an album for
+        the corrected copy it writes, in dB. */
+    static constexpr const char* albumGainOption = "--album-gain";
+
     /** Reads the arguments after the program name. Returns false for a usage
         error, which is then described by getError(). */
     bool parse (const juce::StringArray& arguments);
@@ -55,6 +60,8 @@ public:
     juce::StringArray workerArguments (const juce::String& file, const OutputFiles& outputs) const;
 
     bool showHelp = false;
+    /** --profiles: list the delivery profiles instead of measuring. */
+    bool showProfiles = false;
     bool json = false;
     /** No progress line and no summary of a run over several files. */
     bool quiet = false;
@@ -67,9 +74,14 @@ public:
     int pictureWidth = defaultPictureWidth;
     juce::String csvPath;
     std::optional<DeliveryTarget> delivery;
+    ProfileTable profiles;
     juce::String normalizeFolder;
     juce::String correctedPath;
     bool overwrite = false;
+    /** --album: one gain for every file of the run. */
+    bool album = false;
+    /** The album's gain, given to a worker that writes one of its copies. */
+    std::optional<double> albumGainDb;
     FileShard shard;
     juce::StringArray files;
 
@@ -82,15 +94,17 @@ private:
     bool parseWorkerParent (const juce::String& text);
     bool parseLevel (const juce::String& option, const juce::String& text, std::optional<float>& level);
     bool parseTolerance (const juce::String& text);
-    bool parsePreset (const juce::String& text);
+    bool parseProfile (const juce::String& option, const juce::String& text);
+    bool loadHouseProfiles();
     bool parseShard (const juce::String& text);
+    bool parseAlbumGain (const juce::String& text);
     bool settleDelivery();
     bool checkCorrection();
     static std::optional<float> parseNumber (const juce::String& text);
 
     std::optional<float> target, ceiling, tolerance;
     bool sharded = false;
-    juce::String preset;
+    juce::String profileOption, profileName, profilesFile;
     juce::StringArray measurementOptions;
     juce::String error;
 };

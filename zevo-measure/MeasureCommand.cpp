@@ -1,9 +1,11 @@
 #include "MeasureCommand.h"
 
+#include "correcting/AlbumGain.h"
 #include "reporting/CorrectionFormatter.h"
 #include "correcting/CorrectionPlan.h"
 #include "correcting/FileNormalizer.h"
 #include "folder/InputFiles.h"
+#include "measuring/BlockGating.h"
 #include "reporting/MeterPicture.h"
 #include "measuring/OfflineMeasurement.h"
 #include "reading/ReferenceProgrammeReader.h"
@@ -27,7 +29,7 @@ namespace
         switch (result.outcome)
         {
             case MeasurementResult::Outcome::measured:
-                return delivery != nullptr && ! delivery->judge (result.snapshot).compliant ? ExitStatus::verdictFailed
+                return delivery != nullptr && ! delivery->judge (result.snapshot, result.history).compliant ? ExitStatus::verdictFailed
                                                                                             : ExitStatus::allMeasured;
             case MeasurementResult::Outcome::analysisFailed: return ExitStatus::analysisFailed;
             case MeasurementResult::Outcome::damaged:
@@ -50,6 +52,11 @@ namespace
 
         return correction != nullptr && correction->output ? statusOf (*correction->output, delivery)
                                                            : statusOf (result, delivery);
+    }
+
+    AlbumGain::Track trackOf (const FileReport::AlbumShare& share)
+    {
+        return { share.blockEnergies, share.truePeakMaxDbtp };
     }
 
     juce::File fromWorkingDirectory (const juce::String& path)
@@ -97,14 +104,99 @@ int MeasureCommand::run (const MeasureArguments& arguments)
     if (! jobs)
         return ExitStatus::usageError;
 
+    if (arguments.album)
+        return runAlbum (arguments, *jobs);
+
+    measureAll (arguments, *jobs);
+    return finish (arguments);
+}
+
+void MeasureCommand::measureAll (const MeasureArguments& arguments, const std::vector<Job>& jobs)
+{
     // Several files are measured in worker processes even one at a time, so
     // that a reader that crashes on one file cannot end the run.
-    if (jobs->size() > 1)
-        measureInWorkers (arguments, *jobs);
+    if (jobs.size() > 1)
+        measureInWorkers (arguments, jobs);
     else
-        measureFiles (arguments, *jobs);
+        measureFiles (arguments, jobs);
+}
 
+std::vector<FileReport> MeasureCommand::collectReports (const MeasureArguments& arguments, const std::vector<Job>& jobs)
+{
+    std::vector<FileReport> reports;
+    collected = &reports;
+    measureAll (arguments, jobs);
+    collected = nullptr;
+    return reports;
+}
+
+int MeasureCommand::runAlbum (const MeasureArguments& arguments, const std::vector<Job>& jobs)
+{
+    // First every file is measured as it is: the album's gain needs them all.
+    auto measuring = arguments;
+    measuring.normalizeFolder.clear();
+    measuring.quiet = true;
+    auto originals = jobs;
+    for (auto& job : originals)
+        job.outputs = {};
+
+    const auto reports = collectReports (measuring, originals);
+    std::vector<AlbumGain::Track> tracks;
+    juce::StringArray notMeasured;
+
+    for (size_t i = 0; i < reports.size(); ++i)
+        if (reports[i].albumShare)
+            tracks.push_back (trackOf (*reports[i].albumShare));
+        else
+            notMeasured.add (jobs[i].file);
+
+    const auto gain = notMeasured.isEmpty() ? AlbumGain::toReach (*arguments.delivery, tracks) : std::nullopt;
+
+    if (! gain)
+    {
+        refuseAlbum (reports, notMeasured);
+        return finish (arguments);
+    }
+
+    writeAlbumCopies (arguments, jobs, { (int) tracks.size(), AlbumGain::readingsOf (tracks), *gain, std::nullopt });
     return finish (arguments);
+}
+
+void MeasureCommand::refuseAlbum (const std::vector<FileReport>& reports, const juce::StringArray& notMeasured)
+{
+    for (const auto& report : reports)
+        emit (report);
+
+    errors << "zevo-measure: --album: no copy written: "
+           << (notMeasured.isEmpty() ? juce::String ("the album has no integrated loudness: too quiet or too short")
+                                     : "the album's loudness needs every file, and these could not be measured: "
+                                           + notMeasured.joinIntoString (", "))
+           << std::endl;
+    status = ExitStatus::moreSerious (status, ExitStatus::fileNotMeasured);
+}
+
+void MeasureCommand::writeAlbumCopies (const MeasureArguments& arguments, const std::vector<Job>& jobs, AlbumFormatter::Album album)
+{
+    auto correcting = arguments;
+    correcting.albumGainDb = album.gain.gainDb;
+    const auto copies = collectReports (correcting, jobs);
+    std::vector<AlbumGain::Track> copyTracks;
+
+    for (const auto& report : copies)
+    {
+        emit (report);
+        if (report.albumShare)
+            copyTracks.push_back (trackOf (*report.albumShare));
+    }
+
+    if (copyTracks.size() == copies.size())
+        album.copies = AlbumGain::readingsOf (copyTracks);
+
+    const AlbumFormatter formatter (*arguments.delivery);
+    output << (arguments.json ? formatter.toJson (album) : formatter.toTable (album)) << "\n" << std::flush;
+
+    if (! formatter.judge (album).compliant)
+        status = ExitStatus::moreSerious (status, ExitStatus::verdictFailed);
 }
 
 std::optional<std::vector<MeasureCommand::Job>> MeasureCommand::planJobs (const MeasureArguments& arguments)
@@ -207,9 +299,13 @@ FileReport MeasureCommand::measure (const MeasureArguments& arguments, const juc
         return measurement.measureReader (name, reference);
     }();
 
+    std::optional<LoudnessGain> albumGain;
+    if (arguments.albumGainDb)
+        albumGain = LoudnessGain { *arguments.albumGainDb, false };
+
     std::optional<FileCorrection> correction;
     if (outputs.corrected.isNotEmpty() && result.outcome == MeasurementResult::Outcome::measured)
-        correction = FileNormalizer (*arguments.delivery, measurement)
+        correction = FileNormalizer (*arguments.delivery, measurement, albumGain)
                          .correct (fromWorkingDirectory (file), result, fromWorkingDirectory (outputs.corrected), arguments.overwrite);
 
     clearProgress();
@@ -225,6 +321,13 @@ FileReport MeasureCommand::reportOn (const MeasureArguments& arguments, const Me
     report.status = statusOf (result, correction, delivery);
     report.csvRow = csvRowFor (arguments, result, correction);
     report.audioSeconds = result.snapshot.measuredSeconds;
+
+    if (arguments.album)
+    {
+        // The album's verdict is given once for all its files, by its loudness and its copies' true peaks.
+        report.albumShare = albumShareOf (correction == nullptr ? &result : correction->output ? &*correction->output : nullptr);
+        report.status = report.status == ExitStatus::verdictFailed ? ExitStatus::allMeasured : report.status;
+    }
 
     if (result.warning.isNotEmpty())
         report.errors << result.name << ": warning: " << result.warning << "\n";
@@ -252,6 +355,14 @@ FileReport MeasureCommand::reportOn (const MeasureArguments& arguments, const Me
         report.status = ExitStatus::moreSerious (report.status, ExitStatus::fileNotMeasured);
 
     return report;
+}
+
+std::optional<FileReport::AlbumShare> MeasureCommand::albumShareOf (const MeasurementResult* result)
+{
+    if (result == nullptr || result->outcome != MeasurementResult::Outcome::measured || result->invalidSamples > 0)
+        return std::nullopt;
+
+    return FileReport::AlbumShare { BlockGating::momentaryBlocks (*result), result->snapshot.truePeakMaxDbtp };
 }
 
 FileReport MeasureCommand::workerFailure (const MeasureArguments& arguments, const juce::String& file, const juce::String& failure)
@@ -306,6 +417,13 @@ bool MeasureCommand::writePicture (const juce::String& pictureFile, int width, c
 void MeasureCommand::emit (const FileReport& report)
 {
     clearProgress();
+
+    if (collected != nullptr)
+    {
+        collected->push_back (report);
+        return;
+    }
+
     output << report.output << std::flush;
     errors << report.errors << std::flush;
     csvRows.add (report.csvRow);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "correcting/FileCorrection.h"
+#include "reporting/AlbumFormatter.h"
 #include "reporting/FileReport.h"
 #include "folder/FolderProgress.h"
 #include "MeasureArguments.h"
@@ -33,12 +34,18 @@ private:
     /** The files of this run's shard, or nothing when the corrected copies
         cannot be written safely (the reasons are printed). */
     std::optional<std::vector<Job>> planJobs (const MeasureArguments&);
+    int runAlbum (const MeasureArguments&, const std::vector<Job>&);
+    void refuseAlbum (const std::vector<FileReport>& reports, const juce::StringArray& notMeasured);
+    void writeAlbumCopies (const MeasureArguments&, const std::vector<Job>&, AlbumFormatter::Album);
+    std::vector<FileReport> collectReports (const MeasureArguments&, const std::vector<Job>&);
+    void measureAll (const MeasureArguments&, const std::vector<Job>&);
     void measureFiles (const MeasureArguments&, const std::vector<Job>&);
     void measureInWorkers (const MeasureArguments&, const std::vector<Job>&);
     FileReport measure (const MeasureArguments&, const juce::String& file, const MeasureArguments::OutputFiles&);
     FileReport reportOn (const MeasureArguments&, const MeasurementResult&, const FileCorrection*,
                          const MeasureArguments::OutputFiles&) const;
     static juce::String csvRowFor (const MeasureArguments&, const MeasurementResult&, const FileCorrection*);
+    static std::optional<FileReport::AlbumShare> albumShareOf (const MeasurementResult*);
     static FileReport workerFailure (const MeasureArguments&, const juce::String& file, const juce::String& failure);
     static bool writeHistory (const juce::String& historyFile, const MeasurementResult&, FileReport&);
     static bool writePicture (const juce::String& pictureFile, int width, const DeliveryTarget*, const MeasurementResult&, FileReport&);
@@ -57,4 +64,6 @@ private:
     double renderStartMs = 0.0;
     int status = ExitStatus::allMeasured;
     juce::StringArray csvRows;
+    /** Where the reports go instead of being printed, while measuring an album's files as they are. */
+    std::vector<FileReport>* collected = nullptr;
 };

@@ -119,6 +119,7 @@ void LoudnessAnalyzer::measure (MeterSnapshot& out, bool commit)
     {
         committed = r;
         levels.clear();
+        truePeaks.startInterval();
     }
 
     out = r;
@@ -288,6 +289,16 @@ void LoudnessAnalyzer::readPeaksAndLevels (MeterSnapshot& r) const
         r.truePeakMaxDbtp = std::max (r.truePeakMaxDbtp, decibelsOfLinear (truePeakOf (c)));
 
     levels.readInto (r);
+
+    // The true peak of this interval, as the engine's rule reads it: the
+    // larger of the peak between the samples and the samples' own.
+    if (levels.getNumFrames() > 0)
+    {
+        r.intervalTruePeakDbtp = decibelsOfLinear (truePeaks.getIntervalPeak());
+
+        for (unsigned int c = 0; c < channels; ++c)
+            r.intervalTruePeakDbtp = std::max (r.intervalTruePeakDbtp, r.samplePeakDbfs[c]);
+    }
 }
 
 double LoudnessAnalyzer::truePeakOf (unsigned int channel) const

@@ -19,6 +19,9 @@ struct MeterSnapshot
     float rmsDbfs[2] { negativeInfinity, negativeInfinity };
     double measuredSeconds = 0.0;
     bool valid = false;
+    /** The highest true peak of the audio since the last committing measurement:
+        of the 100 ms step, in a step's record. */
+    float intervalTruePeakDbtp = negativeInfinity;
 
     /** The record before any measurement. */
     static MeterSnapshot cleared() { return {}; }

@@ -9,6 +9,7 @@ bool TruePeakMeter::prepare (unsigned long rate, int channelCount)
     filter = TruePeakFilter::forRate (rate);
     channels = channelCount >= 1 && channelCount <= maxChannels ? channelCount : 0;
     peaks.fill (0.0f);
+    intervalPeak = 0.0f;
 
     for (auto& line : lines)
         std::fill (std::begin (line), std::end (line), 0.0f);
@@ -40,7 +41,9 @@ void TruePeakMeter::addChunk (const float* frames, int count)
         for (int f = 0; f < count; ++f)
             chunk[f] = frames[(size_t) f * (size_t) channels + (size_t) c];
 
-        peaks[(size_t) c] = std::max (peaks[(size_t) c], TruePeakKernels::largestMagnitude (chunk, count, filter));
+        const float peak = TruePeakKernels::largestMagnitude (chunk, count, filter);
+        peaks[(size_t) c] = std::max (peaks[(size_t) c], peak);
+        intervalPeak = std::max (intervalPeak, peak);
         std::memmove (line, line + count, historyFrames * sizeof (float));
     }
 }

@@ -23,6 +23,12 @@ public:
         linear; 0 at rates measured without oversampling. */
     double getPeak (int channel) const;
 
+    /** The largest magnitude between the samples of any channel since the
+        last startInterval, linear. */
+    double getIntervalPeak() const { return intervalPeak; }
+
+    void startInterval() { intervalPeak = 0.0f; }
+
 private:
     static constexpr int chunkFrames = 512;
     static constexpr int historyFrames = 23; // the longest reach back: 24 taps at twice the rate
@@ -32,6 +38,7 @@ private:
     TruePeakFilter filter;
     int channels = 0;
     std::array<float, maxChannels> peaks {};
+    float intervalPeak = 0.0f;
 
     // Per channel, the last samples of the previous chunk followed by the current one.
     float lines[maxChannels][historyFrames + chunkFrames] {};

@@ -13,10 +13,7 @@ ZEVOLoudnessProcessor::ZEVOLoudnessProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       juce::Thread ("ZEVO loudness analysis")
 {
-    for (auto& point : momentaryHistory)
-        point = MeterSnapshot::negativeInfinity;
-    for (auto& point : shortTermHistory)
-        point = MeterSnapshot::negativeInfinity;
+    silenceHistory();
 }
 
 ZEVOLoudnessProcessor::~ZEVOLoudnessProcessor()
@@ -392,7 +389,7 @@ void ZEVOLoudnessProcessor::completeStep (AnalysisPass& pass)
     pass.analyzer.measure (record, true);
     publishReading (record, pass.analyzer.getRangeBounds());
     pass.dirty = false;
-    appendHistoryPoint (record.momentaryLufs, record.shortTermLufs);
+    appendHistoryPoint (record);
 
     ++pass.stepIndex;
     pass.stepTarget = stepEndFrame (pass.stepIndex);
@@ -474,22 +471,27 @@ void ZEVOLoudnessProcessor::publishReading (const MeterSnapshot& newSnapshot, co
     rangeBounds = newBounds;
 }
 
+void ZEVOLoudnessProcessor::silenceHistory()
+{
+    for (auto* ring : { &momentaryHistory, &shortTermHistory, &truePeakHistory })
+        for (auto& point : *ring)
+            point = MeterSnapshot::negativeInfinity;
+}
+
 void ZEVOLoudnessProcessor::clearHistory()
 {
-    for (auto& point : momentaryHistory)
-        point = MeterSnapshot::negativeInfinity;
-    for (auto& point : shortTermHistory)
-        point = MeterSnapshot::negativeInfinity;
+    silenceHistory();
     historyCount = 0;
     ++historyGeneration;
 }
 
-void ZEVOLoudnessProcessor::appendHistoryPoint (float momentaryLufs, float shortTermLufs)
+void ZEVOLoudnessProcessor::appendHistoryPoint (const MeterSnapshot& stepRecord)
 {
     const std::uint64_t count = historyCount;
     const auto index = (size_t) (count % historyLength);
-    momentaryHistory[index] = momentaryLufs;
-    shortTermHistory[index] = shortTermLufs;
+    momentaryHistory[index] = stepRecord.momentaryLufs;
+    shortTermHistory[index] = stepRecord.shortTermLufs;
+    truePeakHistory[index] = stepRecord.intervalTruePeakDbtp;
     historyCount = count + 1;
 }
 

@@ -87,9 +87,11 @@ public:
         is not measured. */
     std::atomic<bool> waitingForPlayback { false };
 
-    // The last 60 s of momentary and short-term loudness, one point per 100 ms.
+    // The last 60 s of momentary and short-term loudness and of the true peak
+    // of each step, one point per 100 ms.
     std::array<std::atomic<float>, historyLength> momentaryHistory;
     std::array<std::atomic<float>, historyLength> shortTermHistory;
+    std::array<std::atomic<float>, historyLength> truePeakHistory;
     std::atomic<std::uint64_t> historyCount { 0 };
     std::atomic<std::uint64_t> historyGeneration { 0 };
 
@@ -154,8 +156,9 @@ private:
 
     void stopAnalysis();
     void publishReading (const MeterSnapshot&, const LoudnessRangeBounds&);
+    void silenceHistory();
     void clearHistory();
-    void appendHistoryPoint (float momentaryLufs, float shortTermLufs);
+    void appendHistoryPoint (const MeterSnapshot& stepRecord);
     void announceProgress();
     void wakeOfflineCallback();
     TransportMark followTransport();

@@ -17,7 +17,7 @@ namespace
     MeterSnapshot measureOnce (LoudnessAnalyzer& analyzer, bool commit)
     {
         // Starts from readings that no measurement gives, so that every field must be written.
-        MeterSnapshot record { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, { 1.0f, 1.0f }, { 1.0f, 1.0f }, -1.0, true };
+        MeterSnapshot record { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, { 1.0f, 1.0f }, { 1.0f, 1.0f }, -1.0, true, 1.0f };
         analyzer.measure (record, commit);
         return record;
     }

@@ -132,7 +132,8 @@ TEST (ResultFormatter, MissingValuesAreNullInJsonAndMinusInfinityInTheTable)
     EXPECT_FALSE (json.hasProperty ("compliant")) << "no verdict without a target";
 
     // A spreadsheet reads the name back as it was, and a missing reading as an empty cell.
-    EXPECT_EQ (ResultFormatter::toCsvRow (result), "\"quote\"\"d.wav\",1.500,-18.25,0.00,,,,,,");
+    EXPECT_EQ (ResultFormatter::toCsvRow (result), "\"quote\"\"d.wav\",1.500,-18.25,0.00,,,,,,,,0,,"
+                                                   "\"only 0.0 s of gated audio, under the 60 s a loudness range needs to be firm (EBU Tech 3342)\"");
 
     const auto table = ResultFormatter::toTable (result);
     EXPECT_TRUE (table.contains (juce::String::fromUTF8 ("−∞ LUFS")));
@@ -226,8 +227,9 @@ TEST_F (AudioFileFolder, FolderInParallelGivesTheLinesOfOneAtATimeInTheSameOrder
     const auto rows = juce::StringArray::fromLines (csv.loadFileAsString().trim());
     ASSERT_EQ (rows.size(), 6);
     EXPECT_EQ (rows[0], "file,duration_s,integrated_lufs,loudness_range_lu,range_low_lufs,range_high_lufs,"
-                        "true_peak_dbtp,max_momentary_lufs,max_short_term_lufs,verdict");
-    EXPECT_EQ (rows[5], path + "/broken.flac,,,,,,,,,\"ERROR: not a readable WAV, AIFF, FLAC or Ogg file\"");
+                        "true_peak_dbtp,max_momentary_lufs,max_short_term_lufs,verdict,"
+                        "plr_lu,true_peak_overs,first_overs_s,range_note");
+    EXPECT_EQ (rows[5], path + "/broken.flac,,,,,,,,,\"ERROR: not a readable WAV, AIFF, FLAC or Ogg file\",,,,");
 
     const auto json = firstJsonObject (two.output);
     juce::StringArray expectedRow { path + "/C.WAV" };
@@ -236,6 +238,10 @@ TEST_F (AudioFileFolder, FolderInParallelGivesTheLinesOfOneAtATimeInTheSameOrder
         expectedRow.add (juce::String ((double) json[key], juce::StringRef (key) == juce::StringRef ("measuredSeconds") ? 3 : 2));
     const auto deviation = (double) json["targetDeviationLu"];
     expectedRow.add ("FAIL: " + juce::String (std::abs (deviation), 1) + (deviation > 0 ? " LU too loud" : " LU too quiet"));
+    expectedRow.add (juce::String ((double) json["plrLu"], 2));
+    expectedRow.add (json["truePeakOvers"].toString());
+    expectedRow.add ({});
+    expectedRow.add ("\"" + json["loudnessRangeNote"].toString() + "\"");
     EXPECT_EQ (rows[1], expectedRow.joinIntoString (","));
 
     EXPECT_NEAR ((double) json["loudnessRangeHighLufs"] - (double) json["loudnessRangeLowLufs"],
@@ -318,10 +324,18 @@ TEST_F (AudioFileFolder, HistoryFileHoldsOnePointPer100Ms)
     ASSERT_EQ (runTool ({ "--history", history.getFullPathName(), file.getFullPathName() }).exitCode, 0);
     const auto lines = juce::StringArray::fromLines (history.loadFileAsString().trim());
     ASSERT_EQ (lines.size(), 11);
-    EXPECT_EQ (lines[0], "time_s,momentary_lufs,short_term_lufs");
-    EXPECT_EQ (lines[1], "0.1,,");
-    EXPECT_TRUE (lines[10].startsWith ("1.0,-"));
-    EXPECT_TRUE (lines[10].endsWith (","));
+    EXPECT_EQ (lines[0], "time_s,momentary_lufs,short_term_lufs,true_peak_dbtp");
+
+    // A -20 dBFS sine: every step has its true peak, from the first on; no short-term within 3 s.
+    for (int step = 1; step <= 10; ++step)
+    {
+        const auto fields = juce::StringArray::fromTokens (lines[step], ",", "");
+        ASSERT_EQ (fields.size(), 4) << lines[step];
+        EXPECT_EQ (fields[0], juce::String (step / 10.0, 1));
+        EXPECT_EQ (fields[1].isEmpty(), step < 4) << lines[step];
+        EXPECT_TRUE (fields[2].isEmpty()) << lines[step];
+        EXPECT_NEAR (fields[3].getDoubleValue(), -20.0, 0.1) << lines[step];
+    }
 
     ASSERT_EQ (runTool ({ "--history", history.getFullPathName(), file.getFullPathName(), file.getFullPathName() }).exitCode, 0);
     EXPECT_TRUE (folder.getChildFile ("history-1.csv").existsAsFile());
@@ -452,8 +466,8 @@ TEST_F (AudioFileFolder, DamagedFileNeverPassesAndCarriesItsDamageIntoJsonAndCsv
 
     const auto rows = juce::StringArray::fromLines (csv.loadFileAsString().trim());
     ASSERT_EQ (rows.size(), 3);
-    EXPECT_TRUE (rows[1].endsWith (",\"DAMAGED: " + objects[0]["damage"].toString() + "\"")) << rows[1];
-    EXPECT_TRUE (rows[2].endsWith (",PASS")) << rows[2];
+    EXPECT_TRUE (rows[1].contains (",\"DAMAGED: " + objects[0]["damage"].toString() + "\",")) << rows[1];
+    EXPECT_TRUE (rows[2].contains (",PASS,")) << rows[2];
 }
 
 TEST_F (AudioFileFolder, WorkerEndedFromOutsideReportsItsFileAndTheOthersAreMeasured)

@@ -15,7 +15,8 @@ void expectClearedReadings (const ZEVOLoudnessProcessor& processor)
     EXPECT_EQ (snapshot.measuredSeconds, 0.0);
     for (const float level : { snapshot.momentaryLufs, snapshot.shortTermLufs, snapshot.integratedLufs,
                                snapshot.truePeakMaxDbtp, snapshot.maxMomentaryLufs, snapshot.maxShortTermLufs,
-                               snapshot.samplePeakDbfs[0], snapshot.samplePeakDbfs[1], snapshot.rmsDbfs[0], snapshot.rmsDbfs[1] })
+                               snapshot.samplePeakDbfs[0], snapshot.samplePeakDbfs[1], snapshot.rmsDbfs[0], snapshot.rmsDbfs[1],
+                               snapshot.intervalTruePeakDbtp })
         EXPECT_EQ (level, -std::numeric_limits<float>::infinity());
 
     EXPECT_EQ (processor.historyCount.load(), 0u);
@@ -23,6 +24,7 @@ void expectClearedReadings (const ZEVOLoudnessProcessor& processor)
     {
         EXPECT_EQ (processor.momentaryHistory[(size_t) i].load(), -std::numeric_limits<float>::infinity());
         EXPECT_EQ (processor.shortTermHistory[(size_t) i].load(), -std::numeric_limits<float>::infinity());
+        EXPECT_EQ (processor.truePeakHistory[(size_t) i].load(), -std::numeric_limits<float>::infinity());
     }
 }
 

@@ -11,9 +11,11 @@ namespace
     constexpr int attemptsToMeetTheCeiling = 3;
 }
 
-FileNormalizer::FileNormalizer (const DeliveryTarget& deliveryToMeet, const OfflineMeasurement& measurementToUse)
+FileNormalizer::FileNormalizer (const DeliveryTarget& deliveryToMeet, const OfflineMeasurement& measurementToUse,
+                                std::optional<LoudnessGain> fixedGainToUse)
     : delivery (deliveryToMeet),
-      measurement (measurementToUse)
+      measurement (measurementToUse),
+      fixedGain (fixedGainToUse)
 {
 }
 
@@ -21,7 +23,7 @@ FileCorrection FileNormalizer::correct (const juce::File& input, const Measureme
                                         const juce::File& outputFile, bool replaceExisting) const
 {
     FileCorrection correction;
-    correction.gain = LoudnessGain::toReach (delivery, measured.snapshot);
+    correction.gain = fixedGain ? fixedGain : LoudnessGain::toReach (delivery, measured.snapshot);
 
     if (! correction.gain)
     {
@@ -85,7 +87,8 @@ juce::String FileNormalizer::writeAndMeasure (const GainFileWriter& writer, juce
         const auto truePeak = written.snapshot.truePeakMaxDbtp;
         correction.output = std::move (written);
 
-        if (! (truePeak > delivery.ceilingDbtp) || attempt == attemptsToMeetTheCeiling)
+        // A fixed gain is the same for every copy of an album: it is never lowered for one of them.
+        if (! (truePeak > delivery.ceilingDbtp) || attempt == attemptsToMeetTheCeiling || fixedGain)
             break;
 
         correction.gain = correction.gain->lowered (delivery, truePeak);

@@ -11,7 +11,9 @@ class GainFileWriter;
 class FileNormalizer
 {
 public:
-    FileNormalizer (const DeliveryTarget&, const OfflineMeasurement&);
+    /** With a fixed gain, as an album's files take, every copy gets that gain
+        as it is; otherwise each file gets its own. */
+    FileNormalizer (const DeliveryTarget&, const OfflineMeasurement&, std::optional<LoudnessGain> fixedGain = {});
 
     /** Corrects the file that gave the measured readings into outputFile,
         replacing an existing file there only when replaceExisting is true. */
@@ -26,4 +28,5 @@ private:
 
     const DeliveryTarget& delivery;
     const OfflineMeasurement& measurement;
+    std::optional<LoudnessGain> fixedGain;
 };

@@ -1,39 +1,31 @@
 #include "DeliveryTarget.h"
 
-#include "analysis/TargetPresets.h"
+#include "LevelText.h"
 
 #include <cmath>
-#include <cstdlib>
 
-namespace
+DeliveryTarget DeliveryTarget::fromProfile (const DeliveryProfile& profile)
 {
-    /** The value of the text the meter shows for it, so that the verdict always
-        agrees with the printed deviation. A negative zero becomes 0. */
-    float roundedAsShown (float value)
-    {
-        return std::strtof (juce::String (value, 1).toRawUTF8(), nullptr) + 0.0f;
-    }
+    DeliveryTarget target;
+    target.targetLufs = profile.targetLufs;
+    target.ceilingDbtp = profile.ceilingDbtp;
+    target.toleranceLu = profile.toleranceLu;
+    target.profileName = profile.name;
+    target.maxShortTermLufs = profile.maxShortTermLufs;
+    target.maxMomentaryLufs = profile.maxMomentaryLufs;
+    target.minRangeLu = profile.minRangeLu;
+    target.maxRangeLu = profile.maxRangeLu;
+    return target;
 }
 
-std::optional<float> DeliveryTarget::presetTarget (const juce::String& name)
-{
-    const auto index = TargetPresets::indexOfName (name);
-    return index < 0 ? std::nullopt : std::optional<float> (TargetPresets::get (index).targetLufs);
-}
-
-juce::String DeliveryTarget::presetNames()
-{
-    return TargetPresets::names();
-}
-
-DeliveryTarget::Verdict DeliveryTarget::judge (const MeterSnapshot& readings) const
+DeliveryTarget::Verdict DeliveryTarget::judge (const MeterSnapshot& readings, const std::vector<HistoryPoint>& history) const
 {
     Verdict verdict;
     juce::StringArray reasons;
 
     if (std::isfinite (readings.integratedLufs))
     {
-        verdict.deviationLu = roundedAsShown (readings.integratedLufs - targetLufs);
+        verdict.deviationLu = LevelText::roundedAsShown (readings.integratedLufs - targetLufs);
 
         if (std::abs (verdict.deviationLu) > toleranceLu)
             reasons.add (juce::String (std::abs (verdict.deviationLu), 1)
@@ -50,7 +42,45 @@ DeliveryTarget::Verdict DeliveryTarget::judge (const MeterSnapshot& readings) co
     if (verdict.truePeakOver)
         reasons.add ("true peak +" + juce::String (readings.truePeakMaxDbtp - ceilingDbtp, 1) + " dB over the ceiling");
 
+    judgeRules (readings, history, reasons);
+
     verdict.compliant = reasons.isEmpty();
     verdict.reason = reasons.joinIntoString ("; ");
     return verdict;
+}
+
+void DeliveryTarget::judgeRules (const MeterSnapshot& readings, const std::vector<HistoryPoint>& history,
+                                 juce::StringArray& reasons) const
+{
+    // Each limit is judged as the reading is shown, like the deviation.
+    auto judgeMaximum = [&] (const char* what, const std::optional<float>& limit, float reached, float HistoryPoint::* series)
+    {
+        if (! limit || ! (LevelText::roundedAsShown (reached) > *limit))
+            return;
+
+        juce::String reason;
+        reason << what << " reached " << juce::String (reached, 1) << " LUFS";
+
+        for (const auto& point : history)
+            if (point.*series == reached)
+            {
+                reason << " at " << LevelText::clockTime (point.seconds);
+                break;
+            }
+
+        reasons.add (reason + ", the profile allows " + LevelText::limit (*limit));
+    };
+
+    judgeMaximum ("short-term", maxShortTermLufs, readings.maxShortTermLufs, &HistoryPoint::shortTermLufs);
+    judgeMaximum ("momentary", maxMomentaryLufs, readings.maxMomentaryLufs, &HistoryPoint::momentaryLufs);
+
+    const auto range = LevelText::roundedAsShown (readings.loudnessRangeLu);
+
+    if (minRangeLu && range < *minRangeLu)
+        reasons.add ("loudness range " + juce::String (range, 1) + " LU, the profile asks for at least "
+                     + LevelText::limit (*minRangeLu) + " LU");
+
+    if (maxRangeLu && range > *maxRangeLu)
+        reasons.add ("loudness range " + juce::String (range, 1) + " LU, the profile allows at most "
+                     + LevelText::limit (*maxRangeLu) + " LU");
 }

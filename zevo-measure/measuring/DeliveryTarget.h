@@ -1,22 +1,25 @@
 #pragma once
 
+#include "analysis/DeliveryProfile.h"
 #include "analysis/MeterSnapshot.h"
+#include "MeasurementResult.h"
 
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <vector>
 
 /** What a deliverable has to meet: an integrated loudness within a tolerance
-    of the target, and a maximum true peak not above the ceiling. */
+    of the target, a maximum true peak not above the ceiling, and the further
+    rules of its profile, if any. */
 class DeliveryTarget
 {
 public:
     static constexpr float defaultCeilingDbtp = -1.0f;
     static constexpr float defaultToleranceLu = 1.0f;
 
-    /** The target of one of the meter's presets: music, voice, broadcast, loud. */
-    static std::optional<float> presetTarget (const juce::String& name);
-    static juce::String presetNames();
+    /** The target, tolerance, ceiling and rules of a profile. */
+    static DeliveryTarget fromProfile (const DeliveryProfile&);
 
     struct Verdict
     {
@@ -29,9 +32,20 @@ public:
         juce::String reason;
     };
 
-    Verdict judge (const MeterSnapshot&) const;
+    /** The history, where given, tells when a short-term or momentary limit was passed. */
+    Verdict judge (const MeterSnapshot&, const std::vector<HistoryPoint>& history = {}) const;
 
     float targetLufs = -14.0f;
     float ceilingDbtp = defaultCeilingDbtp;
     float toleranceLu = defaultToleranceLu;
+
+    /** The profile the target came from; empty for a target given as a number. */
+    juce::String profileName;
+    std::optional<float> maxShortTermLufs;
+    std::optional<float> maxMomentaryLufs;
+    std::optional<float> minRangeLu;
+    std::optional<float> maxRangeLu;
+
+private:
+    void judgeRules (const MeterSnapshot&, const std::vector<HistoryPoint>&, juce::StringArray& reasons) const;
 };

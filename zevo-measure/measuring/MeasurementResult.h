@@ -14,6 +14,8 @@ struct HistoryPoint
     double seconds = 0.0;
     float momentaryLufs = MeterSnapshot::negativeInfinity;
     float shortTermLufs = MeterSnapshot::negativeInfinity;
+    /** The highest true peak within the step. */
+    float truePeakDbtp = MeterSnapshot::negativeInfinity;
 };
 
 /** What measuring one file gave: the final readings and the processor's status,

@@ -111,7 +111,8 @@ void OfflineMeasurement::collectNewHistory (const ZEVOLoudnessProcessor& process
         const auto index = (size_t) (k % ZEVOLoudnessProcessor::historyLength);
         history.push_back ({ (double) (k + 1) / 10.0,
                              processor.momentaryHistory[index].load(),
-                             processor.shortTermHistory[index].load() });
+                             processor.shortTermHistory[index].load(),
+                             processor.truePeakHistory[index].load() });
     }
 }
 

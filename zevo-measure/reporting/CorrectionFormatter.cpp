@@ -36,7 +36,7 @@ juce::StringArray CorrectionFormatter::toJsonFields (const FileCorrection& corre
     }
 
     const auto& copy = *correction.output;
-    const auto verdict = delivery.judge (copy.snapshot);
+    const auto verdict = delivery.judge (copy.snapshot, copy.history);
     juce::StringArray output { "\"file\":" + jsonText (copy.name),
                                "\"integratedLufs\":" + ResultFormatter::jsonNumber (copy.snapshot.integratedLufs, levelDecimals),
                                "\"truePeakMaxDbtp\":" + ResultFormatter::jsonNumber (copy.snapshot.truePeakMaxDbtp, levelDecimals),
@@ -96,7 +96,7 @@ juce::String CorrectionFormatter::toCsvFields (const FileCorrection* correction)
 
 juce::String CorrectionFormatter::copyVerdict (const FileCorrection& correction) const
 {
-    auto verdict = delivery.judge (correction.output->snapshot);
+    auto verdict = delivery.judge (correction.output->snapshot, correction.output->history);
 
     if (! verdict.compliant && correction.gain->limitedByCeiling)
         verdict.reason << ": " << correction.gain->ceilingText (delivery);

@@ -1,5 +1,9 @@
 #include "FileReport.h"
 
+#include "analysis/MeterSnapshot.h"
+
+#include <cmath>
+
 juce::String FileReport::toJson() const
 {
     auto object = std::make_unique<juce::DynamicObject>();
@@ -8,6 +12,20 @@ juce::String FileReport::toJson() const
     object->setProperty ("csvRow", csvRow);
     object->setProperty ("status", status);
     object->setProperty ("audioSeconds", audioSeconds);
+
+    if (albumShare)
+    {
+        juce::Array<juce::var> energies;
+        for (const auto energy : albumShare->blockEnergies)
+            energies.add (energy);
+
+        object->setProperty ("albumBlockEnergies", energies);
+
+        // JSON has no infinity: a file without a true peak leaves it out.
+        if (std::isfinite (albumShare->truePeakMaxDbtp))
+            object->setProperty ("albumTruePeakMaxDbtp", albumShare->truePeakMaxDbtp);
+    }
+
     return juce::JSON::toString (juce::var (object.release()), true);
 }
 
@@ -25,5 +43,17 @@ std::optional<FileReport> FileReport::fromJson (const juce::String& text)
     report.csvRow = object->getProperty ("csvRow").toString();
     report.status = object->getProperty ("status");
     report.audioSeconds = object->getProperty ("audioSeconds");
+
+    if (const auto* energies = object->getProperty ("albumBlockEnergies").getArray())
+    {
+        AlbumShare share;
+        for (const auto& energy : *energies)
+            share.blockEnergies.push_back (energy);
+
+        const auto truePeak = object->getProperty ("albumTruePeakMaxDbtp");
+        share.truePeakMaxDbtp = truePeak.isVoid() ? MeterSnapshot::negativeInfinity : (float) (double) truePeak;
+        report.albumShare = share;
+    }
+
     return report;
 }

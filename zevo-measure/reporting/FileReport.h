@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <vector>
 
 /** What measuring one file produced, ready to be printed: the text for the
     output and for the error stream, the file's row of the CSV summary and its
@@ -14,6 +15,18 @@ struct FileReport
     juce::String csvRow;
     int status = 0;
     double audioSeconds = 0.0;
+
+    /** What a file of an album (or its corrected copy) adds to the album's
+        loudness: the energies of its 400 ms gating blocks and its true peak.
+        Nothing when the file could not be measured soundly. */
+    struct AlbumShare
+    {
+        std::vector<double> blockEnergies;
+        /** Negative infinity for a file without a true peak. */
+        float truePeakMaxDbtp = 0.0f;
+    };
+
+    std::optional<AlbumShare> albumShare;
 
     juce::String toJson() const;
 

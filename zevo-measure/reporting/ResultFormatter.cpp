@@ -1,11 +1,32 @@
 #include "ResultFormatter.h"
 
+#include "measuring/QcDetails.h"
+
 #include <cmath>
 
 namespace
 {
     constexpr int levelDecimals = 2;
     constexpr int csvReadingColumns = 8;
+    constexpr int csvQcColumns = 4;
+
+    QcDetails qcDetailsOf (const MeasurementResult& result, const DeliveryTarget* delivery)
+    {
+        return QcDetails::of (result, delivery != nullptr ? delivery->ceilingDbtp : DeliveryTarget::defaultCeilingDbtp);
+    }
+
+    juce::String overSecondsText (const QcDetails& qc, const char* separator)
+    {
+        juce::StringArray seconds;
+        for (const auto time : qc.firstOverSeconds)
+            seconds.add (juce::String (time, 1));
+        return seconds.joinIntoString (separator);
+    }
+
+    juce::String jsonText (const juce::String& text)
+    {
+        return juce::JSON::toString (juce::var (text));
+    }
 }
 
 juce::String ResultFormatter::tableRow (const juce::String& caption, const juce::String& value)
@@ -48,11 +69,20 @@ juce::String ResultFormatter::toJson (const MeasurementResult& result, const Del
     add ("invalidSamples", juce::String (result.invalidSamples));
     add ("analysisFailed", result.analysisFailed ? "true" : "false");
     add ("historyCount", juce::String (result.historyCount));
-    add ("damage", isDamaged (result) ? juce::JSON::toString (juce::var (result.damage)) : juce::String ("null"));
+    add ("damage", isDamaged (result) ? jsonText (result.damage) : juce::String ("null"));
+
+    const auto qc = qcDetailsOf (result, delivery);
+    add ("plrLu", jsonNumber (qc.plrLu, levelDecimals));
+    add ("truePeakOvers", juce::String (qc.overs));
+    add ("truePeakOverSeconds", "[" + overSecondsText (qc, ",") + "]");
+    add ("overCeilingDbtp", jsonNumber (qc.ceilingDbtp, levelDecimals));
+    add ("loudnessRangeGatedSeconds", jsonNumber (qc.rangeGatedSeconds, 1));
+    add ("loudnessRangeNote", qc.rangeIsFirm() ? juce::String ("null") : jsonText (qc.rangeNote()));
 
     if (delivery != nullptr)
     {
         const auto verdict = verdictOf (result, *delivery);
+        add ("profile", delivery->profileName.isEmpty() ? juce::String ("null") : jsonText (delivery->profileName));
         add ("target", jsonNumber (delivery->targetLufs, levelDecimals));
         add ("ceiling", jsonNumber (delivery->ceilingDbtp, levelDecimals));
         add ("tolerance", jsonNumber (delivery->toleranceLu, levelDecimals));
@@ -91,7 +121,7 @@ juce::String ResultFormatter::verdictText (const MeasurementResult& result, cons
     if (delivery == nullptr)
         return {};
 
-    return verdictText (delivery->judge (result.snapshot));
+    return verdictText (delivery->judge (result.snapshot, result.history));
 }
 
 juce::String ResultFormatter::verdictText (const DeliveryTarget::Verdict& verdict)
@@ -101,7 +131,7 @@ juce::String ResultFormatter::verdictText (const DeliveryTarget::Verdict& verdic
 
 DeliveryTarget::Verdict ResultFormatter::verdictOf (const MeasurementResult& result, const DeliveryTarget& delivery)
 {
-    auto verdict = delivery.judge (result.snapshot);
+    auto verdict = delivery.judge (result.snapshot, result.history);
 
     // Readings of damaged audio say nothing about the delivery.
     if (isDamaged (result))
@@ -131,9 +161,12 @@ juce::String ResultFormatter::toTable (const MeasurementResult& result, const De
     const auto rangeBand = std::isfinite (bounds.lowLufs) ? " (" + reading (bounds.lowLufs, levelDecimals) + " to "
                                                                + reading (bounds.highLufs, levelDecimals) + " LUFS)"
                                                           : juce::String();
+    const auto qc = qcDetailsOf (result, delivery);
+    const auto profileRow = delivery == nullptr || delivery->profileName.isEmpty() ? juce::String()
+                                                                                    : tableRow ("Profile", delivery->profileName);
     const auto verdictRows = delivery == nullptr
         ? juce::String()
-        : tableRow ("Target", reading (delivery->targetLufs, levelDecimals) + juce::String::fromUTF8 (" LUFS ±")
+        : profileRow + tableRow ("Target", reading (delivery->targetLufs, levelDecimals) + juce::String::fromUTF8 (" LUFS ±")
                                   + reading (delivery->toleranceLu, levelDecimals) + " LU, true peak up to "
                                   + reading (delivery->ceilingDbtp, levelDecimals) + " dBTP")
               + tableRow ("Verdict", verdictText (result, delivery));
@@ -143,7 +176,10 @@ juce::String ResultFormatter::toTable (const MeasurementResult& result, const De
            + tableRow ("Measured", juce::String (s.measuredSeconds, 1) + " s")
            + tableRow ("Integrated", reading (s.integratedLufs, 1) + " LUFS")
            + tableRow ("Loudness range", reading (s.loudnessRangeLu, 1) + " LU" + rangeBand)
+           + (qc.rangeIsFirm() ? juce::String() : tableRow ("", qc.rangeNote()))
            + tableRow ("True peak max", reading (s.truePeakMaxDbtp, 1) + " dBTP")
+           + tableRow ("PLR", reading (qc.plrLu, 1) + " LU")
+           + tableRow ("True-peak overs", qc.oversText())
            + tableRow ("Momentary", reading (s.momentaryLufs, 1) + " LUFS (max " + reading (s.maxMomentaryLufs, 1) + ")")
            + tableRow ("Short-term", reading (s.shortTermLufs, 1) + " LUFS (max " + reading (s.maxShortTermLufs, 1) + ")")
            + tableRow (stereo ? "Sample peak L/R" : "Sample peak", levels (s.samplePeakDbfs) + " dBFS")
@@ -155,7 +191,8 @@ juce::String ResultFormatter::toTable (const MeasurementResult& result, const De
 juce::String ResultFormatter::csvHeader()
 {
     return "file,duration_s,integrated_lufs,loudness_range_lu,range_low_lufs,range_high_lufs,"
-           "true_peak_dbtp,max_momentary_lufs,max_short_term_lufs,verdict";
+           "true_peak_dbtp,max_momentary_lufs,max_short_term_lufs,verdict,"
+           "plr_lu,true_peak_overs,first_overs_s,range_note";
 }
 
 juce::String ResultFormatter::toCsvRow (const MeasurementResult& result, const DeliveryTarget* delivery)
@@ -168,7 +205,7 @@ juce::String ResultFormatter::toCsvRow (const MeasurementResult& result, const D
             fields.add ({});
 
         fields.add (csvField ("ERROR: " + result.problem));
-        return fields.joinIntoString (",");
+        return fields.joinIntoString (",") + juce::String().paddedRight (',', csvQcColumns);
     }
 
     const auto& s = result.snapshot;
@@ -182,6 +219,9 @@ juce::String ResultFormatter::toCsvRow (const MeasurementResult& result, const D
     else
         fields.add (csvField (verdictText (result, delivery)));
 
+    const auto qc = qcDetailsOf (result, delivery);
+    fields.addArray ({ csvNumber (qc.plrLu, levelDecimals), juce::String (qc.overs), overSecondsText (qc, " "),
+                       csvField (qc.rangeNote()) });
     return fields.joinIntoString (",");
 }
 
@@ -200,12 +240,13 @@ juce::String ResultFormatter::csvNumber (double value, int decimals)
 
 juce::String ResultFormatter::toHistoryCsv (const MeasurementResult& result)
 {
-    juce::String csv ("time_s,momentary_lufs,short_term_lufs\n");
+    juce::String csv ("time_s,momentary_lufs,short_term_lufs,true_peak_dbtp\n");
 
     for (const auto& point : result.history)
         csv << juce::String (point.seconds, 1) << ","
             << csvNumber (point.momentaryLufs, levelDecimals) << ","
-            << csvNumber (point.shortTermLufs, levelDecimals) << "\n";
+            << csvNumber (point.shortTermLufs, levelDecimals) << ","
+            << csvNumber (point.truePeakDbtp, levelDecimals) << "\n";
 
     return csv;
 }
