@@ -96,8 +96,7 @@ TEST_F (AudioFileFolder, AlbumOfThreeFilesGetsOneGainAndItsCopiesReachTheTargetT
     EXPECT_NEAR ((double) album["outputIntegratedLufs"], -16.0, 0.05);
     EXPECT_TRUE ((bool) album["compliant"]) << run.output;
 
-    // One gain for all: each copy keeps its distance from the others (each file's
-    // integrated reading comes from the engine's histogram of 0.1 LU bins).
+    // One gain for all: each copy keeps its distance from the others.
     for (size_t i = 0; i < 3; ++i)
     {
         EXPECT_EQ ((double) objects[i]["gainDb"], albumGain) << i;

@@ -283,14 +283,12 @@ TEST (QcDetails, RangeIsFirmFromSixtySecondsOfGatedAudio)
 
 TEST_F (AudioFileFolder, FilesJustInsideAndJustOutsideTheEbuR128ToleranceAreJudgedSo)
 {
-    // A stereo 1 kHz sine reads its peak level in LUFS: -23 dBFS reads -23 LUFS.
-    // The engine gives the integrated loudness as the centre of its 0.1 LU
-    // histogram bin (-23.55 for anything from -23.6 up to -23.5), so the files
-    // stand 0.1 and 0.15 LU from the edges: inside and outside whichever way
-    // that reading rounds.
+    // A stereo 1 kHz sine reads its peak level in LUFS, plus 0.007: -23 dBFS
+    // reads -22.993 LUFS. The deviation is judged as shown, to a tenth, so the
+    // edges of ±0.5 LU lie at ±0.55: these files read 0.02 to 0.04 LU from them.
     struct Case { const char* name; double levelDbfs; bool compliant; };
-    const Case cases[] { { "inside-low", -23.4, true }, { "outside-low", -23.65, false },
-                         { "inside-high", -22.6, true }, { "outside-high", -22.35, false } };
+    const Case cases[] { { "inside-low", -23.52, true }, { "outside-low", -23.58, false },
+                         { "inside-high", -22.48, true }, { "outside-high", -22.42, false } };
 
     juce::StringArray files { "--json", "--quiet", "--profile", "ebu-r128" };
     for (const auto& c : cases)
