@@ -1,9 +1,11 @@
 # Everything comes from Debian's packages: JUCE 7 (juce-modules-source),
-# libebur128 and the codec libraries that JUCE's audio formats use.
+# libebur128, the codec libraries that JUCE's audio formats use, and FFmpeg.
 find_package(JUCE CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
 pkg_check_modules(AUDIO_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+# zevo-measure reads every other container and codec through FFmpeg's libraries.
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
 find_package(Threads REQUIRED)
 
 find_program(CCACHE_PROGRAM ccache)

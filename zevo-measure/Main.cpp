@@ -1,5 +1,6 @@
 #include "MeasureArguments.h"
 #include "MeasureCommand.h"
+#include "ToolVersion.h"
 
 #include <juce_events/juce_events.h>
 
@@ -30,6 +31,12 @@ int main (int argc, char** argv)
     if (parsed.showHelp)
     {
         std::cout << MeasureArguments::getUsage();
+        return ExitStatus::allMeasured;
+    }
+
+    if (parsed.showVersion)
+    {
+        std::cout << ToolVersion::describe();
         return ExitStatus::allMeasured;
     }
 

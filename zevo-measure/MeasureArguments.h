@@ -19,6 +19,10 @@ public:
     static constexpr int minPictureWidth = 936;
     static constexpr int maxPictureWidth = 1560;
     static constexpr int maxJobs = 64;
+    static constexpr int maxAudioStream = 999;
+
+    /** The file name that stands for the standard input. */
+    static constexpr const char* standardInput = "-";
     /** The range of --target (LUFS) and --ceiling (dBTP). */
     static constexpr float lowestLevel = -70.0f;
     static constexpr float highestLevel = 0.0f;
@@ -55,6 +59,7 @@ public:
     juce::StringArray workerArguments (const juce::String& file, const OutputFiles& outputs) const;
 
     bool showHelp = false;
+    bool showVersion = false;
     bool json = false;
     /** No progress line and no summary of a run over several files. */
     bool quiet = false;
@@ -70,6 +75,11 @@ public:
     juce::String normalizeFolder;
     juce::String correctedPath;
     bool overwrite = false;
+    /** Which audio stream of each file is measured, from 1. */
+    int audioStream = 1;
+    /** "flac" or "wav": the format of the copies of files that cannot be
+        written back in their own format; empty when they get none. */
+    juce::String losslessFormat;
     FileShard shard;
     juce::StringArray files;
 
@@ -84,6 +94,8 @@ private:
     bool parseTolerance (const juce::String& text);
     bool parsePreset (const juce::String& text);
     bool parseShard (const juce::String& text);
+    bool parseAudioStream (const juce::String& text);
+    bool parseLosslessFormat (const juce::String& text);
     bool settleDelivery();
     bool checkCorrection();
     static std::optional<float> parseNumber (const juce::String& text);

@@ -11,10 +11,35 @@ namespace
     constexpr int attemptsToMeetTheCeiling = 3;
 }
 
-FileNormalizer::FileNormalizer (const DeliveryTarget& deliveryToMeet, const OfflineMeasurement& measurementToUse)
+FileNormalizer::FileNormalizer (const DeliveryTarget& deliveryToMeet, const OfflineMeasurement& measurementToUse,
+                                const juce::String& losslessFormatToWrite)
     : delivery (deliveryToMeet),
-      measurement (measurementToUse)
+      measurement (measurementToUse),
+      losslessFormat (losslessFormatToWrite)
 {
+}
+
+bool FileNormalizer::writesOwnFormat (const CheckedAudioReader& reader)
+{
+    return ! reader.isLossy() && juce::StringArray { "wav", "aiff", "flac" }.contains (reader.getContainerName());
+}
+
+std::optional<GainFileWriter::Format> FileNormalizer::copyFormatFor (const juce::File& input, const CheckedAudioReader& reader) const
+{
+    if (! writesOwnFormat (reader))
+        return losslessFormat.isEmpty() ? std::nullopt : std::optional (GainFileWriter::Format::lossless (losslessFormat));
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> original (formats.createReaderFor (input));
+    return original != nullptr ? std::optional (GainFileWriter::Format::of (*original)) : std::nullopt;
+}
+
+juce::String FileNormalizer::whyNoCopy (const CheckedAudioReader& reader)
+{
+    const auto what = reader.isLossy() ? reader.getCodecName() + " is lossy and is not encoded again"
+                                       : reader.getCodecName() + " in " + reader.getContainerName() + " is not written again";
+    return what + "; --normalize-as flac or wav writes a lossless copy";
 }
 
 FileCorrection FileNormalizer::correct (const juce::File& input, const MeasurementResult& measured,
@@ -35,23 +60,27 @@ FileCorrection FileNormalizer::correct (const juce::File& input, const Measureme
         return correction;
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
-    const auto checked = AudioFileOpener::open (input);
-    const auto writer = reader != nullptr && checked.reader != nullptr
-                            ? std::make_unique<GainFileWriter> (*reader, *checked.reader)
-                            : nullptr;
-    const auto unwritable = writer != nullptr ? writer->whyNotWritable() : juce::String ("it can no longer be read");
+    const auto checked = AudioFileOpener::open (input, measured.audioStream);
+    const bool ownFormat = checked.reader != nullptr && writesOwnFormat (*checked.reader);
+    const auto format = checked.reader != nullptr ? copyFormatFor (input, *checked.reader) : std::nullopt;
 
-    if (unwritable.isNotEmpty())
+    if (! format)
     {
-        correction.notWritten = unwritable;
-        correction.failed = reader == nullptr || checked.reader == nullptr;
+        correction.failed = checked.reader == nullptr || ownFormat;
+        correction.notWritten = correction.failed ? juce::String ("it can no longer be read") : whyNoCopy (*checked.reader);
         return correction;
     }
 
-    const auto problem = writeAndMeasure (*writer, OfflineMeasurement::framesToRender (*checked.reader), outputFile, replaceExisting,
+    const GainFileWriter writer (*format, *checked.reader);
+
+    if (const auto unwritable = writer.whyNotWritable(); unwritable.isNotEmpty())
+    {
+        correction.notWritten = unwritable;
+        return correction;
+    }
+
+    const auto copyFile = ownFormat ? outputFile : outputFile.withFileExtension (losslessFormat);
+    const auto problem = writeAndMeasure (writer, OfflineMeasurement::framesToRender (*checked.reader), copyFile, replaceExisting,
                                           measured, correction);
     if (problem.isNotEmpty())
     {

@@ -2,16 +2,20 @@
 
 #include "measuring/DeliveryTarget.h"
 #include "FileCorrection.h"
+#include "GainFileWriter.h"
 #include "measuring/OfflineMeasurement.h"
 
-class GainFileWriter;
+#include <optional>
 
 /** Writes a copy of a measured file at the target loudness and measures the
     copy again. The original is only read. */
 class FileNormalizer
 {
 public:
-    FileNormalizer (const DeliveryTarget&, const OfflineMeasurement&);
+    /** Files whose own format is lossy or not written again get a copy in
+        losslessFormat ("flac" or "wav"), named with its extension, or none
+        when it is empty. */
+    FileNormalizer (const DeliveryTarget&, const OfflineMeasurement&, const juce::String& losslessFormat = {});
 
     /** Corrects the file that gave the measured readings into outputFile,
         replacing an existing file there only when replaceExisting is true. */
@@ -19,6 +23,9 @@ public:
                             const juce::File& outputFile, bool replaceExisting) const;
 
 private:
+    static bool writesOwnFormat (const CheckedAudioReader&);
+    std::optional<GainFileWriter::Format> copyFormatFor (const juce::File& input, const CheckedAudioReader&) const;
+    static juce::String whyNoCopy (const CheckedAudioReader&);
     juce::String writeAndMeasure (const GainFileWriter&, juce::int64 frames, const juce::File& outputFile, bool replaceExisting,
                                   const MeasurementResult& measured, FileCorrection&) const;
     MeasurementResult measureWritten (const juce::File& readablePath, const juce::String& name) const;
@@ -26,4 +33,5 @@ private:
 
     const DeliveryTarget& delivery;
     const OfflineMeasurement& measurement;
+    juce::String losslessFormat;
 };

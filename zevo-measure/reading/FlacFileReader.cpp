@@ -12,6 +12,7 @@ FlacFileReader::FlacFileReader (juce::InputStream* sourceStream)
     : CheckedAudioReader (sourceStream, "FLAC file")
 {
     usesFloatingPointData = true;
+    codecName = containerName = "flac";
 
     if (! openStream())
         problem = "not a readable FLAC stream";

@@ -16,6 +16,9 @@ VorbisFileReader::VorbisFileReader (juce::InputStream* sourceStream)
 {
     usesFloatingPointData = true;
     bitsPerSample = 32;
+    codecName = "vorbis";
+    containerName = "ogg";
+    lossy = true;
 
     const ov_callbacks callbacks { readBytes, seekBytes, nullptr, tellBytes };
     opened = ov_open_callbacks (input, &file, nullptr, 0, callbacks) == 0;

@@ -6,6 +6,11 @@ namespace
 {
     constexpr int levelDecimals = 2;
     constexpr int csvReadingColumns = 8;
+
+    juce::String jsonText (const juce::String& text)
+    {
+        return text.isEmpty() ? juce::String ("null") : juce::JSON::toString (juce::var (text));
+    }
 }
 
 juce::String ResultFormatter::tableRow (const juce::String& caption, const juce::String& value)
@@ -49,6 +54,8 @@ juce::String ResultFormatter::toJson (const MeasurementResult& result, const Del
     add ("analysisFailed", result.analysisFailed ? "true" : "false");
     add ("historyCount", juce::String (result.historyCount));
     add ("damage", isDamaged (result) ? juce::JSON::toString (juce::var (result.damage)) : juce::String ("null"));
+    add ("codec", jsonText (result.codec));
+    add ("container", jsonText (result.container));
 
     if (delivery != nullptr)
     {
@@ -139,7 +146,8 @@ juce::String ResultFormatter::toTable (const MeasurementResult& result, const De
               + tableRow ("Verdict", verdictText (result, delivery));
 
     return result.name + "\n"
-           + tableRow ("Format", juce::String (result.sampleRate, 0) + " Hz, " + (stereo ? "stereo" : "mono"))
+           + tableRow ("Format", juce::String (result.sampleRate, 0) + " Hz, " + (stereo ? "stereo" : "mono")
+                                     + (result.codec.isNotEmpty() ? ", " + result.codec + " in " + result.container : juce::String()))
            + tableRow ("Measured", juce::String (s.measuredSeconds, 1) + " s")
            + tableRow ("Integrated", reading (s.integratedLufs, 1) + " LUFS")
            + tableRow ("Loudness range", reading (s.loudnessRangeLu, 1) + " LU" + rangeBand)
@@ -155,7 +163,7 @@ juce::String ResultFormatter::toTable (const MeasurementResult& result, const De
 juce::String ResultFormatter::csvHeader()
 {
     return "file,duration_s,integrated_lufs,loudness_range_lu,range_low_lufs,range_high_lufs,"
-           "true_peak_dbtp,max_momentary_lufs,max_short_term_lufs,verdict";
+           "true_peak_dbtp,max_momentary_lufs,max_short_term_lufs,verdict,codec,container";
 }
 
 juce::String ResultFormatter::toCsvRow (const MeasurementResult& result, const DeliveryTarget* delivery)
@@ -168,6 +176,7 @@ juce::String ResultFormatter::toCsvRow (const MeasurementResult& result, const D
             fields.add ({});
 
         fields.add (csvField ("ERROR: " + result.problem));
+        fields.addArray ({ csvField (result.codec), csvField (result.container) });
         return fields.joinIntoString (",");
     }
 
@@ -182,6 +191,7 @@ juce::String ResultFormatter::toCsvRow (const MeasurementResult& result, const D
     else
         fields.add (csvField (verdictText (result, delivery)));
 
+    fields.addArray ({ csvField (result.codec), csvField (result.container) });
     return fields.joinIntoString (",");
 }
 
