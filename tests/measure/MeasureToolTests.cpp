@@ -132,7 +132,7 @@ TEST (ResultFormatter, MissingValuesAreNullInJsonAndMinusInfinityInTheTable)
     EXPECT_FALSE (json.hasProperty ("compliant")) << "no verdict without a target";
 
     // A spreadsheet reads the name back as it was, and a missing reading as an empty cell.
-    EXPECT_EQ (ResultFormatter::toCsvRow (result), "\"quote\"\"d.wav\",1.500,-18.25,0.00,,,,,,");
+    EXPECT_EQ (ResultFormatter::toCsvRow (result), "\"quote\"\"d.wav\",1.500,-18.25,0.00,,,,,,,,");
 
     const auto table = ResultFormatter::toTable (result);
     EXPECT_TRUE (table.contains (juce::String::fromUTF8 ("−∞ LUFS")));
@@ -226,8 +226,8 @@ TEST_F (AudioFileFolder, FolderInParallelGivesTheLinesOfOneAtATimeInTheSameOrder
     const auto rows = juce::StringArray::fromLines (csv.loadFileAsString().trim());
     ASSERT_EQ (rows.size(), 6);
     EXPECT_EQ (rows[0], "file,duration_s,integrated_lufs,loudness_range_lu,range_low_lufs,range_high_lufs,"
-                        "true_peak_dbtp,max_momentary_lufs,max_short_term_lufs,verdict");
-    EXPECT_EQ (rows[5], path + "/broken.flac,,,,,,,,,\"ERROR: not a readable WAV, AIFF, FLAC or Ogg file\"");
+                        "true_peak_dbtp,max_momentary_lufs,max_short_term_lufs,verdict,codec,container");
+    EXPECT_EQ (rows[5], path + "/broken.flac,,,,,,,,,\"ERROR: not a readable WAV, AIFF, FLAC or Ogg file, nor any format FFmpeg reads\",,");
 
     const auto json = firstJsonObject (two.output);
     juce::StringArray expectedRow { path + "/C.WAV" };
@@ -236,6 +236,7 @@ TEST_F (AudioFileFolder, FolderInParallelGivesTheLinesOfOneAtATimeInTheSameOrder
         expectedRow.add (juce::String ((double) json[key], juce::StringRef (key) == juce::StringRef ("measuredSeconds") ? 3 : 2));
     const auto deviation = (double) json["targetDeviationLu"];
     expectedRow.add ("FAIL: " + juce::String (std::abs (deviation), 1) + (deviation > 0 ? " LU too loud" : " LU too quiet"));
+    expectedRow.addArray ({ "pcm", "wav" });
     EXPECT_EQ (rows[1], expectedRow.joinIntoString (","));
 
     EXPECT_NEAR ((double) json["loudnessRangeHighLufs"] - (double) json["loudnessRangeLowLufs"],
@@ -437,8 +438,8 @@ TEST_F (AudioFileFolder, DamagedFileNeverPassesAndCarriesItsDamageIntoJsonAndCsv
 
     const auto rows = juce::StringArray::fromLines (csv.loadFileAsString().trim());
     ASSERT_EQ (rows.size(), 3);
-    EXPECT_TRUE (rows[1].endsWith (",\"DAMAGED: " + objects[0]["damage"].toString() + "\"")) << rows[1];
-    EXPECT_TRUE (rows[2].endsWith (",PASS")) << rows[2];
+    EXPECT_TRUE (rows[1].endsWith (",\"DAMAGED: " + objects[0]["damage"].toString() + "\",flac,flac")) << rows[1];
+    EXPECT_TRUE (rows[2].endsWith (",PASS,flac,flac")) << rows[2];
 }
 
 TEST_F (AudioFileFolder, WorkerEndedFromOutsideReportsItsFileAndTheOthersAreMeasured)

@@ -4,6 +4,8 @@
 #include "GainFileWriter.h"
 #include "UnfinishedFile.h"
 
+#include <cmath>
+
 namespace
 {
     // Rounding and dither can lift the true peak of a copy made right at the
@@ -80,8 +82,8 @@ FileCorrection FileNormalizer::correct (const juce::File& input, const Measureme
     }
 
     const auto copyFile = ownFormat ? outputFile : outputFile.withFileExtension (losslessFormat);
-    const auto problem = writeAndMeasure (writer, OfflineMeasurement::framesToRender (*checked.reader), copyFile, replaceExisting,
-                                          measured, correction);
+    const auto measuredFrames = (juce::int64) std::llround (measured.snapshot.measuredSeconds * measured.sampleRate);
+    const auto problem = writeAndMeasure (writer, measuredFrames, copyFile, replaceExisting, measured, correction);
     if (problem.isNotEmpty())
     {
         correction.output.reset();

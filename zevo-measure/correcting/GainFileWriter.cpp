@@ -89,11 +89,16 @@ bool GainFileWriter::write (std::unique_ptr<juce::OutputStream> stream, double g
         integerChannels[(size_t) c] = integers.data() + c * framesPerBlock;
 
     juce::Random random (ditherSeed);
+    int count = 0;
 
-    for (juce::int64 position = 0; position < frames; position += framesPerBlock)
+    // A decoder may find the audio ending before the length it was given, or
+    // know its length only once it gets there: each block asks for no more
+    // than the reader holds at that moment.
+    for (juce::int64 position = 0; position < std::min (frames, samples.lengthInSamples); position += count)
     {
-        const int count = (int) std::min ((juce::int64) framesPerBlock, frames - position);
+        count = (int) std::min ((juce::int64) framesPerBlock, std::min (frames, samples.lengthInSamples) - position);
         samples.read (&block, 0, count, position, true, true);
+        count = (int) std::min ((juce::int64) count, samples.lengthInSamples - position);
 
         if (writer->isFloatingPoint())
         {

@@ -210,6 +210,8 @@ void FFmpegFileReader::feedDecoder()
 
         if (result == AVERROR_EOF || (result < 0 && ++errorsInARow > mostErrorsInARow))
         {
+            // A pipe may end anywhere, so its last packet may be short.
+            noteCorruptPacket (false, input->getTotalLength() >= 0);
             flushed = true;
             decoder->send (nullptr);
             return;
@@ -225,12 +227,24 @@ void FFmpegFileReader::feedDecoder()
             continue;
 
         const bool corrupt = (packet->flags & AV_PKT_FLAG_CORRUPT) != 0;
-        if (decoder->send (packet) < 0 || corrupt)
+        if (decoder->send (packet) < 0)
             damage.record (nextFrame);
+
+        noteCorruptPacket (corrupt);
 
         noteLoggedErrors();
         return;
     }
+}
+
+void FFmpegFileReader::noteCorruptPacket (bool corrupt, bool previousCounts)
+{
+    // Demuxers mark a packet corrupt when the bytes ran out before it was
+    // complete: damage unless it was the last packet of a stream without a length.
+    if (corruptPacketAt >= 0 && previousCounts)
+        damage.record (corruptPacketAt);
+
+    corruptPacketAt = corrupt ? nextFrame : -1;
 }
 
 void FFmpegFileReader::noteLoggedErrors()

@@ -43,6 +43,7 @@ private:
     void feedDecoder();
     void takeFrame();
     void skipTo (juce::int64 frame);
+    void noteCorruptPacket (bool corrupt, bool previousCounts = true);
     void noteLoggedErrors();
     void noteEarlyEnd();
 
@@ -57,6 +58,7 @@ private:
     DecodeDamage damage { "decoding error", "decoding errors" };
     juce::String earlyEnd;
     juce::int64 statedLength = -1;
+    juce::int64 corruptPacketAt = -1;
     int errorsLogged = 0;
     int errorsInARow = 0;
     bool drained = false;
