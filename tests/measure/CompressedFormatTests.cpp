@@ -161,6 +161,7 @@ TEST_F (CompressedFiles, DamagedCompressedFilesAreRefusedOrReportedAsDamaged)
         { "no-index.m4a", m4a, cutInHalf, "not readable: ", "moov atom not found" },
         { "overwritten.m4a", m4a, overwriteTheMiddle, "damaged: ", " at 2.0 s" },
         { "overwritten.opus", opus, overwriteTheMiddle, "damaged: ", " at 2.0 s" },
+        { "cut-short.opus", opus, cutInHalf, "damaged: ", "the Ogg stream is cut: it ends at " },
         { "overwritten.ac3", ac3, overwriteTheMiddle, "damaged: ", " at 2.0 s" },
         { "overwritten.aac", adts, overwriteTheMiddle, "damaged: ", " at 2.0 s" },
         { "cut-short.wv", wavpack, cutInHalf, "damaged: ", "the audio ends at 2.0 s, the container states 4.0 s" },

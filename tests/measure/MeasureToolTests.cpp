@@ -384,6 +384,7 @@ TEST_F (AudioFileFolder, DamagedFilesAreRefusedOrReportedAsDamagedAndNeverMeasur
         { "frame.flac", sound[2], zeroTheMiddle, 1, "damaged: 1 undecodable FLAC frame, at 1." },
         { "cut-short.flac", sound[2], cutInHalf, 1, "undecodable FLAC frame" },
         { "page.ogg", sound[3], zeroTheMiddle, 1, "damaged: 1 gap in the Ogg Vorbis stream, at 1." },
+        { "cut-short.ogg", sound[3], cutInHalf, 1, "damaged: the Ogg stream is cut" },
     };
 
     for (const auto& file : sound)

@@ -1,5 +1,7 @@
 #include "FFmpegFileReader.h"
 
+#include "OggEnding.h"
+
 extern "C"
 {
 #include <libavcodec/avcodec.h>
@@ -85,11 +87,7 @@ juce::AudioChannelSet FFmpegFileReader::getChannelLayout()
 
 juce::String FFmpegFileReader::getDamage() const
 {
-    juce::StringArray parts;
-    parts.add (damage.describe (sampleRate));
-    parts.add (earlyEnd);
-    parts.removeEmptyStrings();
-    return parts.joinIntoString ("; ");
+    return damage.describe (sampleRate);
 }
 
 bool FFmpegFileReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
@@ -175,7 +173,7 @@ bool FFmpegFileReader::decodeMore()
             damage.record (nextFrame);
     }
 
-    if (drained && pendingCount == 0)
+    if (drained && pendingCount == 0 && ! endChecked)
         noteEarlyEnd();
 
     return pendingCount > 0;
@@ -258,10 +256,11 @@ void FFmpegFileReader::noteLoggedErrors()
 
 void FFmpegFileReader::noteEarlyEnd()
 {
-    if (earlyEnd.isNotEmpty() || statedLength <= 0
-        || (double) (statedLength - nextFrame) <= earlyEndSeconds * sampleRate)
-        return;
+    endChecked = true;
 
-    earlyEnd = "the audio ends at " + seconds (nextFrame, sampleRate) + ", the container states "
-               + seconds (statedLength, sampleRate);
+    if (statedLength > 0 && (double) (statedLength - nextFrame) > earlyEndSeconds * sampleRate)
+        damage.recordEnding ("the audio ends at " + seconds (nextFrame, sampleRate) + ", the container states "
+                             + seconds (statedLength, sampleRate));
+    else if (containerName == "ogg" && ! OggEnding::isComplete (*input))
+        damage.recordEnding (OggEnding::cutAt (nextFrame, sampleRate));
 }

@@ -56,12 +56,12 @@ private:
     juce::String problem;
 
     DecodeDamage damage { "decoding error", "decoding errors" };
-    juce::String earlyEnd;
     juce::int64 statedLength = -1;
     juce::int64 corruptPacketAt = -1;
     int errorsLogged = 0;
     int errorsInARow = 0;
     bool drained = false;
+    bool endChecked = false;
     bool flushed = false;
 
     /** Decoded frames of frame not yet handed out; the first of them is frame nextFrame of the stream. */
