@@ -23,7 +23,7 @@ namespace
 }
 
 FFmpegFileReader::FFmpegFileReader (juce::InputStream* sourceStream, int audioStream)
-    : CheckedAudioReader (sourceStream, "FFmpeg"),
+    : BlockDecodingReader (sourceStream, "FFmpeg"),
       container (std::make_unique<FFmpegContainer> (*input, log))
 {
     usesFloatingPointData = true;
@@ -99,35 +99,7 @@ bool FFmpegFileReader::readSamples (int* const* destChannels, int numDestChannel
     if (numSamples > 0 && startSampleInFile != nextFrame)
         skipTo (startSampleInFile);
 
-    for (int done = 0; done < numSamples;)
-    {
-        if (pendingCount == 0 && ! decodeMore())
-        {
-            endAt (nextFrame);
-            clearRest (destChannels, numDestChannels, startOffsetInDestBuffer, done, numSamples);
-            break;
-        }
-
-        const int frames = juce::jmin (numSamples - done, pendingCount);
-
-        for (int c = 0; c < juce::jmin (numDestChannels, (int) numChannels); ++c)
-        {
-            auto* destination = reinterpret_cast<float*> (destChannels[c]);
-
-            if (destination == nullptr)
-                continue;
-
-            if (pendingIsSound)
-                FFmpegAudioDecoder::copyChannel (*frame, c, pendingStart, frames, destination + startOffsetInDestBuffer + done);
-            else
-                juce::FloatVectorOperations::clear (destination + startOffsetInDestBuffer + done, frames);
-        }
-
-        pendingStart += frames;
-        pendingCount -= frames;
-        nextFrame += frames;
-        done += frames;
-    }
+    readDecoded (destChannels, numDestChannels, startOffsetInDestBuffer, numSamples);
 
     // A container may state less audio than its stream holds: the length grows
     // as long as the decoder finds more.
@@ -135,6 +107,14 @@ bool FFmpegFileReader::readSamples (int* const* destChannels, int numDestChannel
         lengthInSamples = nextFrame + pendingCount;
 
     return true;
+}
+
+void FFmpegFileReader::copyPending (int channel, int first, int count, float* destination) const
+{
+    if (pendingIsSound)
+        FFmpegAudioDecoder::copyChannel (*frame, channel, first, count, destination);
+    else
+        juce::FloatVectorOperations::clear (destination, count);
 }
 
 void FFmpegFileReader::skipTo (juce::int64 target)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CheckedAudioReader.h"
+#include "BlockDecodingReader.h"
 #include "DecodeDamage.h"
 #include "FFmpegAudioDecoder.h"
 #include "FFmpegContainer.h"
@@ -20,7 +20,7 @@ struct AVStream;
     the demuxer drops or marks corrupt, a frame the decoder rejects or marks
     damaged, an error they log, and a stream that ends well before the length
     its container states. */
-class FFmpegFileReader : public CheckedAudioReader
+class FFmpegFileReader : public BlockDecodingReader
 {
 public:
     /** Takes ownership of the stream and reads the audioStream-th audio stream
@@ -39,7 +39,8 @@ public:
 
 private:
     bool selectStream (int audioStream);
-    bool decodeMore();
+    bool decodeMore() override;
+    void copyPending (int channel, int first, int count, float* destination) const override;
     void feedDecoder();
     void takeFrame();
     void skipTo (juce::int64 frame);
@@ -63,10 +64,6 @@ private:
     bool drained = false;
     bool endChecked = false;
     bool flushed = false;
-
-    /** Decoded frames of frame not yet handed out; the first of them is frame nextFrame of the stream. */
+    /** Whether the pending frames are the decoded frame's, or silence for a frame that cannot be converted. */
     bool pendingIsSound = true;
-    int pendingStart = 0;
-    int pendingCount = 0;
-    juce::int64 nextFrame = 0;
 };
