@@ -35,6 +35,9 @@ FFmpegFileReader::FFmpegFileReader (juce::InputStream* sourceStream, int audioSt
         packet = av_packet_alloc();
         frame = av_frame_alloc();
         errorsLogged = log.getErrorCount();
+
+        if (packet == nullptr || frame == nullptr)
+            problem = "cannot be read: out of memory";
     }
 }
 
@@ -209,7 +212,6 @@ void FFmpegFileReader::feedDecoder()
             damage.record (nextFrame);
 
         noteCorruptPacket (corrupt);
-
         noteLoggedErrors();
         return;
     }
