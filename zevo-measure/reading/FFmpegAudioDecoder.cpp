@@ -30,7 +30,8 @@ FFmpegAudioDecoder::FFmpegAudioDecoder (const AVCodecParameters& parameters, FFm
 
     if (codec == nullptr)
     {
-        problem = "has audio in " + codecName + ", which FFmpeg cannot decode";
+        problem = parameters.codec_id == AV_CODEC_ID_NONE ? juce::String ("has audio in a codec FFmpeg does not know")
+                                                          : "has audio in " + codecName + ", which FFmpeg cannot decode";
         return;
     }
 

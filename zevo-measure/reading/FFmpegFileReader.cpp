@@ -64,12 +64,16 @@ bool FFmpegFileReader::selectStream (int audioStream)
 
     decoder = std::make_unique<FFmpegAudioDecoder> (*stream->codecpar, log);
     problem = decoder->getProblem();
+
+    if (problem.isNotEmpty())
+        return false;
+
     sampleRate = decoder->getSampleRate();
     numChannels = (unsigned int) juce::jmax (0, decoder->getChannelCount());
 
-    if (problem.isEmpty() && sampleRate <= 0.0)
+    if (sampleRate <= 0.0)
         problem = "the " + decoder->getCodecName() + " stream states a sample rate of " + juce::String (sampleRate, 0) + " Hz";
-    else if (problem.isEmpty() && numChannels == 0)
+    else if (numChannels == 0)
         problem = "the " + decoder->getCodecName() + " stream states no channels";
 
     if (problem.isNotEmpty())
