@@ -5,6 +5,7 @@ extern "C"
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/mem.h>
 }
 
 #include <cerrno>
@@ -12,6 +13,11 @@ extern "C"
 namespace
 {
     constexpr int ioBufferSize = 1 << 16;
+
+    // No audio file needs a single block of memory this large (a day of AAC
+    // indexes in 16 MB); a header that claims more is refused by the library's
+    // allocator instead of being believed.
+    constexpr size_t largestAllocation = (size_t) 1 << 27;
 
     juce::InputStream& streamOf (void* source)
     {
@@ -38,6 +44,8 @@ namespace
 FFmpegContainer::FFmpegContainer (juce::InputStream& source, FFmpegLog& logToUse)
     : log (logToUse)
 {
+    static const bool allocationsLimited = [] { av_max_alloc (largestAllocation); return true; }();
+    juce::ignoreUnused (allocationsLimited);
     FFmpegLog::Scope scope (log);
 
     if (! open (source))
