@@ -153,6 +153,9 @@ TEST_F (CompressedFiles, DamagedCompressedFilesAreRefusedOrReportedAsDamaged)
     const auto adts = encode ("sound.aac", { "-c:a", "aac" });
     const auto wavpack = encode ("sound.wv", { "-c:a", "wavpack" });
     const auto mkv = encode ("sound.mkv", { "-c:a", "flac" });
+    juce::MemoryBlock monoAc3;
+    ASSERT_TRUE (encode ("mono.ac3", { "-c:a", "ac3", "-ac", "1" }).loadFileAsData (monoAc3));
+    const auto thenMono = [&] (juce::MemoryBlock& bytes) { bytes.append (monoAc3.getData(), monoAc3.getSize()); };
 
     struct Case { const char* name; const juce::File& source; std::function<void (juce::MemoryBlock&)> edit; const char* message; const char* detail; };
     const Case cases[] {
@@ -163,6 +166,7 @@ TEST_F (CompressedFiles, DamagedCompressedFilesAreRefusedOrReportedAsDamaged)
         { "overwritten.opus", opus, overwriteTheMiddle, "damaged: ", " at 2.0 s" },
         { "cut-short.opus", opus, cutInHalf, "damaged: ", "the Ogg stream is cut: it ends at " },
         { "overwritten.ac3", ac3, overwriteTheMiddle, "damaged: ", " at 2.0 s" },
+        { "channels-change.ac3", ac3, thenMono, "damaged: ", "decoding errors, the first at 4.0 s" },
         { "overwritten.aac", adts, overwriteTheMiddle, "damaged: ", " at 2.0 s" },
         { "cut-short.wv", wavpack, cutInHalf, "damaged: ", "the audio ends at 2.0 s, the container states 4.0 s" },
         { "overwritten.mkv", mkv, overwriteTheMiddle, "damaged: ", "decoding error" },

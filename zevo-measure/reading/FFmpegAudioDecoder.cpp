@@ -49,6 +49,10 @@ FFmpegAudioDecoder::FFmpegAudioDecoder (const AVCodecParameters& parameters, FFm
     if (avcodec_open2 (context, codec, nullptr) < 0)
         problem = "cannot open the " + getCodecName() + " decoder"
                   + (log.getLastError().isNotEmpty() ? ": " + log.getLastError() : juce::String());
+
+    // A decoder may change its channels or rate mid-stream; the stream keeps those it started with.
+    channelCount = context->ch_layout.nb_channels;
+    sampleRate = context->sample_rate;
 }
 
 FFmpegAudioDecoder::~FFmpegAudioDecoder()
@@ -95,15 +99,6 @@ juce::AudioChannelSet FFmpegAudioDecoder::getChannelLayout() const
     return layout.nb_channels == 1 ? juce::AudioChannelSet::mono() : channels;
 }
 
-int FFmpegAudioDecoder::getSampleRate() const
-{
-    return context->sample_rate;
-}
-
-int FFmpegAudioDecoder::getChannelCount() const
-{
-    return context->ch_layout.nb_channels;
-}
 
 int FFmpegAudioDecoder::send (const AVPacket* packet)
 {
@@ -127,7 +122,8 @@ bool FFmpegAudioDecoder::canConvert (const AVFrame& frame) const
         case AV_SAMPLE_FMT_S64:
         case AV_SAMPLE_FMT_FLT:
         case AV_SAMPLE_FMT_DBL:
-            return frame.ch_layout.nb_channels == getChannelCount() && frame.sample_rate == getSampleRate();
+            return frame.ch_layout.nb_channels == channelCount && frame.sample_rate == sampleRate
+                   && frame.extended_data != nullptr && frame.nb_samples >= 0;
         default:
             return false;
     }

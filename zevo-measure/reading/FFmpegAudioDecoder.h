@@ -34,8 +34,8 @@ public:
         unnamed are discrete. */
     juce::AudioChannelSet getChannelLayout() const;
 
-    int getSampleRate() const;
-    int getChannelCount() const;
+    int getSampleRate() const { return sampleRate; }
+    int getChannelCount() const { return channelCount; }
 
     /** Hands the decoder a packet, or null at the end of the stream: 0 or an error. */
     int send (const AVPacket*);
@@ -55,5 +55,7 @@ private:
     FFmpegLog& log;
     juce::String codecName;
     AVCodecContext* context = nullptr;
+    int channelCount = 0;
+    int sampleRate = 0;
     juce::String problem;
 };
