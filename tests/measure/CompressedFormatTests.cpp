@@ -329,4 +329,13 @@ TEST_F (CompressedFiles, NormalizeNeverReencodesALossyFileAndWritesALosslessCopy
         EXPECT_EQ ((int) reader->bitsPerSample, format == "flac" ? 24 : 32);
         EXPECT_EQ (reader->usesFloatingPointData, format == "wav");
     }
+
+    // A lossless copy never takes the name of another file's copy.
+    encode ("in/episode.flac", { "-c:a", "flac" });
+    const auto clash = runTool ({ "--target", "-16", "--normalize", folder.getChildFile ("out-clash").getFullPathName(),
+                                  "--normalize-as", "flac", folder.getChildFile ("in").getFullPathName() });
+    EXPECT_EQ (clash.exitCode, 2) << clash.output;
+    EXPECT_TRUE (clash.output.contains ("episode.flac and " + folder.getChildFile ("in/episode.mp3").getFullPathName()
+                                        + " would both be written to")) << clash.output;
+    EXPECT_FALSE (folder.getChildFile ("out-clash").exists());
 }
