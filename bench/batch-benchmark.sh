@@ -4,7 +4,10 @@
 # of a typical host, against ffmpeg's ebur128 filter with true peak run over the
 # same files one after another and two at a time (xargs -P 2).
 #
-#   bench/batch-benchmark.sh [path/to/zevo-measure] [runs]
+#   bench/batch-benchmark.sh [path/to/zevo-measure] [runs] [wav|compressed]
+#
+# With "compressed" the 20 files are the deliverables people send in: MP3, AAC
+# in M4A, Opus, AC-3 and WavPack in turn, encoded from the same 24-bit sources.
 #
 # Needs sox and ffmpeg; uses hyperfine (Debian package "hyperfine") when it is
 # installed, /usr/bin/time otherwise. The three commands run in the same session
@@ -13,6 +16,7 @@ set -euo pipefail
 
 tool=$(realpath "${1:-build/zevo-measure/zevo-measure}")
 runs=${2:-5}
+kind=${3:-wav}
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 
@@ -22,9 +26,20 @@ for i in $(seq -w 1 20); do
         synth 60 pinknoise synth 60 sine amod "0.$((10#$i % 9 + 1))" 60 vol "-$((10#$i % 12 + 6))dB"
 done
 
+if [ "$kind" = compressed ]; then
+    encoders=("mp3 -c:a libmp3lame -b:a 192k" "m4a -c:a aac -b:a 192k" "opus -c:a libopus -b:a 128k" "ac3 -c:a ac3" "wv -c:a wavpack")
+    for source in "$folder"/*.wav; do
+        i=$((10#$(basename "$source" .wav | tr -dc 0-9)))
+        read -r extension options <<< "${encoders[$((i % 5))]}"
+        # shellcheck disable=SC2086
+        ffmpeg -nostdin -v error -i "$source" $options "${source%.wav}.$extension"
+        rm "$source"
+    done
+fi
+
 ffmpeg_one="ffmpeg -nostdin -hide_banner -nostats -i \"\$0\" -af ebur128=peak=true -f null - 2>/dev/null"
-ffmpeg_all="for f in $folder/*.wav; do ffmpeg -nostdin -hide_banner -nostats -i \"\$f\" -af ebur128=peak=true -f null - 2>/dev/null; done"
-ffmpeg_two="ls $folder/*.wav | xargs -P 2 -n 1 bash -c '$ffmpeg_one'"
+ffmpeg_all="for f in $folder/*; do ffmpeg -nostdin -hide_banner -nostats -i \"\$f\" -af ebur128=peak=true -f null - 2>/dev/null; done"
+ffmpeg_two="ls $folder/* | xargs -P 2 -n 1 bash -c '$ffmpeg_one'"
 defaults="$tool --json $folder > /dev/null"
 jobs1="$tool --json --jobs 1 $folder > /dev/null"
 hostBlocks="$tool --json --block 512 $folder > /dev/null"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the plug-in in Release, installs it into ~/.vst3 and ~/.lv2 and shows what a host will list.
+# Builds the plug-in in Release, installs it into ~/.vst3 and ~/.lv2 and shows what a host will list,
+# and installs zevo-measure into /usr/local/bin (as root) or ~/.local/bin.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,7 +35,25 @@ for uri in urn:zevo:loudness-meter urn:zevo:loudness-meter-mono; do
         grep -E $'^\t(Name|Class|Author):|Symbol: +audio_|ui#X11UI'
 done
 
+# The command-line tool goes where the user's shell finds it: /usr/local/bin
+# for root, ~/.local/bin otherwise (the per-user folder most distributions put
+# on the PATH), as the plug-ins go to the per-user plug-in folders.
+if [ "$(id -u)" -eq 0 ]; then
+    tool_destination=/usr/local/bin
+else
+    tool_destination="$HOME/.local/bin"
+fi
+mkdir -p "$tool_destination"
+install -m 755 build/release/zevo-measure/zevo-measure "$tool_destination/zevo-measure"
+
+echo
+echo "Installed: $tool_destination/zevo-measure"
+case ":$PATH:" in
+    *":$tool_destination:"*) echo "Run it as: zevo-measure --help" ;;
+    *) echo "$tool_destination is not on your PATH: add it (export PATH=\"$tool_destination:\$PATH\") or run $tool_destination/zevo-measure" ;;
+esac
+
 echo
 echo "Checking the meter end to end on its built-in reference programme (it reads -23.0 LUFS):"
-build/release/zevo-measure/zevo-measure --png build/release/reference-meter.png
+"$tool_destination/zevo-measure" --png build/release/reference-meter.png
 echo "The meter's window for that measurement: build/release/reference-meter.png"

@@ -1,5 +1,6 @@
 #include "MeasureArguments.h"
 #include "MeasureCommand.h"
+#include "ToolVersion.h"
 
 #include <juce_events/juce_events.h>
 
@@ -36,6 +37,12 @@ int main (int argc, char** argv)
     if (parsed.showProfiles)
     {
         std::cout << parsed.profiles.listing();
+        return ExitStatus::allMeasured;
+    }
+
+    if (parsed.showVersion)
+    {
+        std::cout << ToolVersion::describe();
         return ExitStatus::allMeasured;
     }
 

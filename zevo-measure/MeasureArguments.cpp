@@ -8,14 +8,14 @@ namespace
 {
     const juce::StringArray valueOptions { "--block", "--history", "--png", "--width", "--jobs", "--csv", "--target",
                                            "--ceiling", "--tolerance", "--preset", "--profile", "--profiles-file",
-                                           "--normalize", "--shard",
+                                           "--normalize", "--shard", "--stream", "--normalize-as",
                                            MeasureArguments::workerOption, MeasureArguments::correctedFileOption,
                                            MeasureArguments::albumGainOption };
 
     // The options that change what is measured or printed for one file: a
     // worker process is given them as they were written.
     const juce::StringArray measurementValueOptions { "--block", "--width", "--target", "--ceiling", "--tolerance", "--preset",
-                                                      "--profile", "--profiles-file" };
+                                                      "--profile", "--profiles-file", "--stream", "--normalize-as" };
 
     /** A plain decimal number, or 0 for anything else. */
     int wholeNumberOf (const juce::String& text)
@@ -50,6 +50,8 @@ bool MeasureArguments::parse (const juce::StringArray& arguments)
             optionsEnded = true;
         else if (argument == "--help" || argument == "-h")
             showHelp = true;
+        else if (argument == "--version")
+            showVersion = true;
         else if (argument == "--quiet")
             quiet = true;
         else if (argument == "--profiles")
@@ -107,6 +109,10 @@ bool MeasureArguments::parseValueOption (const juce::String& option, const juce:
         return parseProfile (option, value);
     if (option == "--shard")
         return parseShard (value);
+    if (option == "--stream")
+        return parseAudioStream (value);
+    if (option == "--normalize-as")
+        return parseLosslessFormat (value);
     if (option == workerOption)
         return parseWorkerParent (value);
     if (option == albumGainOption)
@@ -152,6 +158,26 @@ bool MeasureArguments::parseJobs (const juce::String& text)
         return fail ("--jobs takes a number of processes from 1 to " + juce::String (maxJobs) + ", not " + text.quoted());
 
     jobs = value;
+    return true;
+}
+
+bool MeasureArguments::parseAudioStream (const juce::String& text)
+{
+    const int value = wholeNumberOf (text);
+
+    if (value < 1 || value > maxAudioStream)
+        return fail ("--stream takes the number of an audio stream, from 1 to " + juce::String (maxAudioStream) + ", not " + text.quoted());
+
+    audioStream = value;
+    return true;
+}
+
+bool MeasureArguments::parseLosslessFormat (const juce::String& text)
+{
+    if (text != "flac" && text != "wav")
+        return fail ("--normalize-as takes flac or wav, not " + text.quoted());
+
+    losslessFormat = text;
     return true;
 }
 
@@ -281,6 +307,14 @@ bool MeasureArguments::checkCorrection()
 
     if (album && sharded)
         return fail ("--album cannot be used with --shard: the album's gain needs all its files in one run");
+    if (losslessFormat.isNotEmpty() && ! correcting)
+        return fail ("--normalize-as only applies to the copies written by --normalize");
+
+    if (files.contains (standardInput) && files.size() > 1)
+        return fail ("- (standard input) is measured on its own, without other files");
+
+    if (files.contains (standardInput) && correcting)
+        return fail ("--normalize cannot correct standard input: it can be read only once");
 
     return true;
 }
@@ -335,9 +369,11 @@ bool MeasureArguments::fail (const juce::String& message)
 juce::String MeasureArguments::getUsage()
 {
     return "usage: zevo-measure [options] [FILE or FOLDER...]\n"
-           "  Renders each audio file (WAV, AIFF, FLAC, Ogg) through the ZEVO Loudness Meter\n"
-           "  as a host renders offline and prints its final readings. A folder stands for\n"
-           "  the audio files inside it and its subfolders, in sorted order.\n"
+           "  Renders each audio file (WAV, AIFF, FLAC, Ogg, and MP3, AAC, Opus, ALAC, WavPack,\n"
+           "  AC-3 and the rest of what FFmpeg reads, in MP4, MOV, MKV, MXF, MPEG-TS ...)\n"
+           "  through the ZEVO Loudness Meter as a host renders offline and prints its final\n"
+           "  readings. - reads standard input. A folder stands for the audio files inside\n"
+           "  it and its subfolders, in sorted order.\n"
            "  With no file it measures a built-in reference programme.\n"
            "  --json            one JSON object per file, on one line\n"
            "  --block N         host block size in frames (1 to 65536, default 65536)\n"
@@ -367,8 +403,13 @@ juce::String MeasureArguments::getUsage()
            "  --album           give every file of --normalize one gain: the one that brings\n"
            "                    them together to the target, lowered where a file's true peak\n"
            "                    would pass the ceiling; reports the album's loudness\n"
+           "  --normalize-as F  write copies of lossy files (MP3, AAC, Opus, Vorbis, AC-3 ...)\n"
+           "                    and of formats the tool cannot write back as F: flac (24-bit,\n"
+           "                    dithered) or wav (32-bit float); without it they get no copy\n"
            "  --shard K/N       measure only share K of N of the files: every file whose\n"
            "                    position (from 0) modulo N is K-1, for running on N machines\n"
+           "  --stream N        measure the N-th audio stream of each file (default 1)\n"
+           "  --version         print the versions of the tool and of the libraries it uses\n"
            "Exit status: 0 all measured (and all passed), 1 a file could not be read, is damaged\n"
            "             or has more than two channels, 2 usage error, 3 the analysis failed,\n"
 

@@ -20,6 +20,10 @@ public:
     static constexpr int minPictureWidth = 936;
     static constexpr int maxPictureWidth = 1560;
     static constexpr int maxJobs = 64;
+    static constexpr int maxAudioStream = 999;
+
+    /** The file name that stands for the standard input. */
+    static constexpr const char* standardInput = "-";
     /** The range of --target (LUFS) and --ceiling (dBTP). */
     static constexpr float lowestLevel = -70.0f;
     static constexpr float highestLevel = 0.0f;
@@ -62,6 +66,7 @@ public:
     bool showHelp = false;
     /** --profiles: list the delivery profiles instead of measuring. */
     bool showProfiles = false;
+    bool showVersion = false;
     bool json = false;
     /** No progress line and no summary of a run over several files. */
     bool quiet = false;
@@ -82,6 +87,11 @@ public:
     bool album = false;
     /** The album's gain, given to a worker that writes one of its copies. */
     std::optional<double> albumGainDb;
+    /** Which audio stream of each file is measured, from 1. */
+    int audioStream = 1;
+    /** "flac" or "wav": the format of the copies of files that cannot be
+        written back in their own format; empty when they get none. */
+    juce::String losslessFormat;
     FileShard shard;
     juce::StringArray files;
 
@@ -98,6 +108,8 @@ private:
     bool loadHouseProfiles();
     bool parseShard (const juce::String& text);
     bool parseAlbumGain (const juce::String& text);
+    bool parseAudioStream (const juce::String& text);
+    bool parseLosslessFormat (const juce::String& text);
     bool settleDelivery();
     bool checkCorrection();
     static std::optional<float> parseNumber (const juce::String& text);

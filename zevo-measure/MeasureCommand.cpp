@@ -203,7 +203,7 @@ std::optional<std::vector<MeasureCommand::Job>> MeasureCommand::planJobs (const 
 {
     juce::StringArray foldersWithoutAudio, relativeNames;
     const auto files = InputFiles::expand (arguments.files, foldersWithoutAudio, &relativeNames);
-    const CorrectionPlan corrections (files, relativeNames, fromWorkingDirectory (arguments.normalizeFolder));
+    const CorrectionPlan corrections (files, relativeNames, fromWorkingDirectory (arguments.normalizeFolder), arguments.losslessFormat);
 
     if (arguments.normalizeFolder.isNotEmpty())
     {
@@ -285,15 +285,19 @@ void MeasureCommand::measureInWorkers (const MeasureArguments& arguments, const 
 FileReport MeasureCommand::measure (const MeasureArguments& arguments, const juce::String& file,
                                     const MeasureArguments::OutputFiles& outputs)
 {
-    shownPercent = -1;
+    shownProgress = -1;
     renderStartMs = juce::Time::getMillisecondCounterHiRes();
     const auto name = file.isEmpty() ? ReferenceProgrammeReader::getDescription() : file;
-    OfflineMeasurement measurement (arguments.blockSize, [this, name] (double fraction) { showProgress (name, fraction); });
+    OfflineMeasurement measurement (arguments.blockSize,
+                                    [this, name] (double seconds, double fraction) { showProgress (name, seconds, fraction); });
 
     auto result = [&]
     {
+        if (file == MeasureArguments::standardInput)
+            return measurement.measureStandardInput (arguments.audioStream);
+
         if (file.isNotEmpty())
-            return measurement.measureFile (fromWorkingDirectory (file));
+            return measurement.measureFile (fromWorkingDirectory (file), arguments.audioStream);
 
         ReferenceProgrammeReader reference;
         return measurement.measureReader (name, reference);
@@ -305,7 +309,7 @@ FileReport MeasureCommand::measure (const MeasureArguments& arguments, const juc
 
     std::optional<FileCorrection> correction;
     if (outputs.corrected.isNotEmpty() && result.outcome == MeasurementResult::Outcome::measured)
-        correction = FileNormalizer (*arguments.delivery, measurement, albumGain)
+        correction = FileNormalizer (*arguments.delivery, measurement, arguments.losslessFormat, albumGain)
                          .correct (fromWorkingDirectory (file), result, fromWorkingDirectory (outputs.corrected), arguments.overwrite);
 
     clearProgress();
@@ -449,16 +453,18 @@ int MeasureCommand::finish (const MeasureArguments& arguments)
     return status;
 }
 
-void MeasureCommand::showProgress (const juce::String& name, double fraction)
+void MeasureCommand::showProgress (const juce::String& name, double seconds, double fraction)
 {
-    const int percent = (int) (fraction * 100.0);
-    if (! progressEnabled || percent == shownPercent
+    // A stream of unknown length (standard input) shows the audio measured so far.
+    const bool lengthKnown = fraction >= 0.0;
+    const int shown = lengthKnown ? (int) (fraction * 100.0) : (int) seconds;
+    if (! progressEnabled || shown == shownProgress
         || juce::Time::getMillisecondCounterHiRes() - renderStartMs < progressDelayMs)
         return;
 
-    shownPercent = percent;
+    shownProgress = shown;
     progressShown = true;
-    errors << "\r" << name << ": " << percent << "%" << std::flush;
+    errors << "\r" << name << ": " << shown << (lengthKnown ? "%" : " s measured") << std::flush;
 }
 
 void MeasureCommand::showFolderProgress (double startMs)

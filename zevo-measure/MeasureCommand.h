@@ -51,14 +51,14 @@ private:
     static bool writePicture (const juce::String& pictureFile, int width, const DeliveryTarget*, const MeasurementResult&, FileReport&);
     void emit (const FileReport&);
     int finish (const MeasureArguments&);
-    void showProgress (const juce::String& name, double fraction);
+    void showProgress (const juce::String& name, double seconds, double fraction);
     void showFolderProgress (double startMs);
     void clearProgress();
 
     std::ostream& output;
     std::ostream& errors;
     bool progressEnabled;
-    int shownPercent = -1;
+    int shownProgress = -1;
     bool progressShown = false;
     std::optional<FolderProgress> folderProgress;
     double renderStartMs = 0.0;

@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-// Feeds arbitrary bytes through zevo-measure's reading path for WAV, AIFF, FLAC
-// and Ogg Vorbis, reading the audio as a measurement does, and aborts when an
-// uncompressed file claims more audio than its bytes hold, or when a file is
-// refused without a reason.
+// Feeds arbitrary bytes through zevo-measure's reading path: its own readers
+// for WAV, AIFF, FLAC and Ogg Vorbis, and FFmpeg's libraries for everything
+// else. Reads the audio as a measurement does, and aborts when an uncompressed
+// file claims more audio than its bytes hold, or when a file is refused
+// without a reason.
 namespace
 {
     // Enough to reach every part of a small file; a tiny FLAC can decode to hours.
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         || (isUncompressed (reader) && reader.lengthInSamples > (juce::int64) size))
         std::abort();
 
+    reader.getChannelLayout();
     readAll (reader);
     reader.getDamage();
     reader.getShortfall();

@@ -11,6 +11,9 @@
 
 namespace
 {
+    // The formats whose files are corrected into their own format.
+    const juce::StringArray writtenBackExtensions { ".wav", ".wave", ".bwf", ".aif", ".aiff", ".aifc", ".flac" };
+
     juce::File resolved (const juce::String& path)
     {
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
@@ -27,12 +30,17 @@ namespace
     }
 }
 
-CorrectionPlan::CorrectionPlan (const juce::StringArray& inputFiles, const juce::StringArray& relativeNames, const juce::File& outputFolder)
+CorrectionPlan::CorrectionPlan (const juce::StringArray& inputFiles, const juce::StringArray& relativeNames, const juce::File& outputFolder,
+                                const juce::String& losslessFormat)
     : inputs (inputFiles),
       folder (outputFolder)
 {
     for (const auto& name : relativeNames)
-        outputs.add (folder.getChildFile (name).getFullPathName());
+    {
+        const auto copy = folder.getChildFile (name);
+        const bool keepsFormat = losslessFormat.isEmpty() || writtenBackExtensions.contains (copy.getFileExtension(), true);
+        outputs.add ((keepsFormat ? copy : copy.withFileExtension (losslessFormat)).getFullPathName());
+    }
 }
 
 juce::StringArray CorrectionPlan::problems (const FileShard& shard, bool replaceExisting) const

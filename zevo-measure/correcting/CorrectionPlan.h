@@ -9,8 +9,11 @@
 class CorrectionPlan
 {
 public:
-    /** Each file's copy: its relative name under the folder. */
-    CorrectionPlan (const juce::StringArray& inputs, const juce::StringArray& relativeNames, const juce::File& folder);
+    /** Each file's copy: its relative name under the folder; with a lossless
+        format ("flac" or "wav") for the files whose own format is not written
+        again, those whose names say so take its extension instead. */
+    CorrectionPlan (const juce::StringArray& inputs, const juce::StringArray& relativeNames, const juce::File& folder,
+                    const juce::String& losslessFormat = {});
 
     const juce::StringArray& getOutputs() const { return outputs; }
 

@@ -4,6 +4,8 @@
 #include "GainFileWriter.h"
 #include "UnfinishedFile.h"
 
+#include <cmath>
+
 namespace
 {
     // Rounding and dither can lift the true peak of a copy made right at the
@@ -12,11 +14,35 @@ namespace
 }
 
 FileNormalizer::FileNormalizer (const DeliveryTarget& deliveryToMeet, const OfflineMeasurement& measurementToUse,
-                                std::optional<LoudnessGain> fixedGainToUse)
+                                const juce::String& losslessFormatToWrite, std::optional<LoudnessGain> fixedGainToUse)
     : delivery (deliveryToMeet),
       measurement (measurementToUse),
+      losslessFormat (losslessFormatToWrite),
       fixedGain (fixedGainToUse)
 {
+}
+
+bool FileNormalizer::writesOwnFormat (const CheckedAudioReader& reader)
+{
+    return ! reader.isLossy() && juce::StringArray { "wav", "aiff", "flac" }.contains (reader.getContainerName());
+}
+
+std::optional<GainFileWriter::Format> FileNormalizer::copyFormatFor (const juce::File& input, const CheckedAudioReader& reader) const
+{
+    if (! writesOwnFormat (reader))
+        return losslessFormat.isEmpty() ? std::nullopt : std::optional (GainFileWriter::Format::lossless (losslessFormat));
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> original (formats.createReaderFor (input));
+    return original != nullptr ? std::optional (GainFileWriter::Format::of (*original)) : std::nullopt;
+}
+
+juce::String FileNormalizer::whyNoCopy (const CheckedAudioReader& reader)
+{
+    const auto what = reader.isLossy() ? reader.getCodecName() + " is lossy and is not encoded again"
+                                       : reader.getCodecName() + " in " + reader.getContainerName() + " is not written again";
+    return what + "; --normalize-as flac or wav writes a lossless copy";
 }
 
 FileCorrection FileNormalizer::correct (const juce::File& input, const MeasurementResult& measured,
@@ -37,24 +63,28 @@ FileCorrection FileNormalizer::correct (const juce::File& input, const Measureme
         return correction;
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
-    const auto checked = AudioFileOpener::open (input);
-    const auto writer = reader != nullptr && checked.reader != nullptr
-                            ? std::make_unique<GainFileWriter> (*reader, *checked.reader)
-                            : nullptr;
-    const auto unwritable = writer != nullptr ? writer->whyNotWritable() : juce::String ("it can no longer be read");
+    const auto checked = AudioFileOpener::open (input, measured.audioStream);
+    const bool ownFormat = checked.reader != nullptr && writesOwnFormat (*checked.reader);
+    const auto format = checked.reader != nullptr ? copyFormatFor (input, *checked.reader) : std::nullopt;
 
-    if (unwritable.isNotEmpty())
+    if (! format)
     {
-        correction.notWritten = unwritable;
-        correction.failed = reader == nullptr || checked.reader == nullptr;
+        correction.failed = checked.reader == nullptr || ownFormat;
+        correction.notWritten = correction.failed ? juce::String ("it can no longer be read") : whyNoCopy (*checked.reader);
         return correction;
     }
 
-    const auto problem = writeAndMeasure (*writer, OfflineMeasurement::framesToRender (*checked.reader), outputFile, replaceExisting,
-                                          measured, correction);
+    const GainFileWriter writer (*format, *checked.reader);
+
+    if (const auto unwritable = writer.whyNotWritable(); unwritable.isNotEmpty())
+    {
+        correction.notWritten = unwritable;
+        return correction;
+    }
+
+    const auto copyFile = ownFormat ? outputFile : outputFile.withFileExtension (losslessFormat);
+    const auto measuredFrames = (juce::int64) std::llround (measured.snapshot.measuredSeconds * measured.sampleRate);
+    const auto problem = writeAndMeasure (writer, measuredFrames, copyFile, replaceExisting, measured, correction);
     if (problem.isNotEmpty())
     {
         correction.output.reset();

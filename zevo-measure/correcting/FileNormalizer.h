@@ -2,18 +2,22 @@
 
 #include "measuring/DeliveryTarget.h"
 #include "FileCorrection.h"
+#include "GainFileWriter.h"
 #include "measuring/OfflineMeasurement.h"
 
-class GainFileWriter;
+#include <optional>
 
 /** Writes a copy of a measured file at the target loudness and measures the
     copy again. The original is only read. */
 class FileNormalizer
 {
 public:
-    /** With a fixed gain, as an album's files take, every copy gets that gain
-        as it is; otherwise each file gets its own. */
-    FileNormalizer (const DeliveryTarget&, const OfflineMeasurement&, std::optional<LoudnessGain> fixedGain = {});
+    /** Files whose own format is lossy or not written again get a copy in
+        losslessFormat ("flac" or "wav"), named with its extension, or none
+        when it is empty. With a fixed gain, as an album's files take, every
+        copy gets that gain as it is; otherwise each file gets its own. */
+    FileNormalizer (const DeliveryTarget&, const OfflineMeasurement&, const juce::String& losslessFormat = {},
+                    std::optional<LoudnessGain> fixedGain = {});
 
     /** Corrects the file that gave the measured readings into outputFile,
         replacing an existing file there only when replaceExisting is true. */
@@ -21,6 +25,9 @@ public:
                             const juce::File& outputFile, bool replaceExisting) const;
 
 private:
+    static bool writesOwnFormat (const CheckedAudioReader&);
+    std::optional<GainFileWriter::Format> copyFormatFor (const juce::File& input, const CheckedAudioReader&) const;
+    static juce::String whyNoCopy (const CheckedAudioReader&);
     juce::String writeAndMeasure (const GainFileWriter&, juce::int64 frames, const juce::File& outputFile, bool replaceExisting,
                                   const MeasurementResult& measured, FileCorrection&) const;
     MeasurementResult measureWritten (const juce::File& readablePath, const juce::String& name) const;
@@ -29,4 +36,5 @@ private:
     const DeliveryTarget& delivery;
     const OfflineMeasurement& measurement;
     std::optional<LoudnessGain> fixedGain;
+    juce::String losslessFormat;
 };

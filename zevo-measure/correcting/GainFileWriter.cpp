@@ -41,8 +41,18 @@ namespace
     }
 }
 
-GainFileWriter::GainFileWriter (juce::AudioFormatReader& originalFormat, juce::AudioFormatReader& originalSamples)
-    : original (originalFormat),
+GainFileWriter::Format GainFileWriter::Format::of (const juce::AudioFormatReader& reader)
+{
+    return { reader.getFormatName(), (int) reader.bitsPerSample, reader.usesFloatingPointData, reader.metadataValues };
+}
+
+GainFileWriter::Format GainFileWriter::Format::lossless (const juce::String& extension)
+{
+    return extension == "flac" ? Format { "FLAC file", 24, false, {} } : Format { "WAV file", 32, true, {} };
+}
+
+GainFileWriter::GainFileWriter (const Format& formatToWrite, juce::AudioFormatReader& originalSamples)
+    : format (formatToWrite),
       samples (originalSamples),
       formats (std::make_unique<juce::AudioFormatManager>())
 {
@@ -51,11 +61,8 @@ GainFileWriter::GainFileWriter (juce::AudioFormatReader& originalFormat, juce::A
 
 juce::String GainFileWriter::whyNotWritable() const
 {
-    const auto formatName = original.getFormatName();
-
-    if (! rewritableFormats.contains (formatName))
-        return formatName.containsIgnoreCase ("ogg") ? "Ogg Vorbis is lossy and is not encoded again"
-                                                     : formatName + " cannot be written";
+    if (! rewritableFormats.contains (format.name))
+        return format.name + " cannot be written";
 
     std::unique_ptr<juce::OutputStream> probe = std::make_unique<juce::MemoryOutputStream>();
     const auto writer = createWriter (probe);
@@ -63,8 +70,8 @@ juce::String GainFileWriter::whyNotWritable() const
     if (writer != nullptr && keepsSampleFormat (*writer))
         return {};
 
-    return juce::String (original.bitsPerSample) + "-bit " + (original.usesFloatingPointData ? "floating-point" : "integer")
-           + " samples cannot be written as " + formatName.upToLastOccurrenceOf (" file", false, false) + " again";
+    return juce::String (format.bitsPerSample) + "-bit " + (format.floatingPoint ? "floating-point" : "integer")
+           + " samples cannot be written as " + format.name.upToLastOccurrenceOf (" file", false, false) + " again";
 }
 
 bool GainFileWriter::write (std::unique_ptr<juce::OutputStream> stream, double gain, juce::int64 frames) const
@@ -74,7 +81,7 @@ bool GainFileWriter::write (std::unique_ptr<juce::OutputStream> stream, double g
     if (writer == nullptr || ! keepsSampleFormat (*writer))
         return false;
 
-    const int channels = (int) original.numChannels;
+    const int channels = (int) samples.numChannels;
     juce::AudioBuffer<float> block (channels, framesPerBlock);
     std::vector<int> integers ((size_t) (channels * framesPerBlock));
     std::vector<int*> integerChannels ((size_t) channels + 1, nullptr);
@@ -82,11 +89,16 @@ bool GainFileWriter::write (std::unique_ptr<juce::OutputStream> stream, double g
         integerChannels[(size_t) c] = integers.data() + c * framesPerBlock;
 
     juce::Random random (ditherSeed);
+    int count = 0;
 
-    for (juce::int64 position = 0; position < frames; position += framesPerBlock)
+    // A decoder may find the audio ending before the length it was given, or
+    // know its length only once it gets there: each block asks for no more
+    // than the reader holds at that moment.
+    for (juce::int64 position = 0; position < std::min (frames, samples.lengthInSamples); position += count)
     {
-        const int count = (int) std::min ((juce::int64) framesPerBlock, frames - position);
+        count = (int) std::min ((juce::int64) framesPerBlock, std::min (frames, samples.lengthInSamples) - position);
         samples.read (&block, 0, count, position, true, true);
+        count = (int) std::min ((juce::int64) count, samples.lengthInSamples - position);
 
         if (writer->isFloatingPoint())
         {
@@ -108,14 +120,14 @@ bool GainFileWriter::write (std::unique_ptr<juce::OutputStream> stream, double g
 
 std::unique_ptr<juce::AudioFormatWriter> GainFileWriter::createWriter (std::unique_ptr<juce::OutputStream>& stream) const
 {
-    auto* format = findFormat();
+    auto* writerFormat = findFormat();
 
-    if (format == nullptr || stream == nullptr)
+    if (writerFormat == nullptr || stream == nullptr)
         return {};
 
-    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), original.sampleRate, original.numChannels,
-                                                                              (int) original.bitsPerSample, original.metadataValues,
-                                                                              defaultQualityOption (*format)));
+    std::unique_ptr<juce::AudioFormatWriter> writer (writerFormat->createWriterFor (stream.get(), samples.sampleRate, samples.numChannels,
+                                                                                    format.bitsPerSample, format.metadata,
+                                                                                    defaultQualityOption (*writerFormat)));
     if (writer != nullptr)
         stream.release();
 
@@ -125,7 +137,7 @@ std::unique_ptr<juce::AudioFormatWriter> GainFileWriter::createWriter (std::uniq
 juce::AudioFormat* GainFileWriter::findFormat() const
 {
     for (int i = 0; i < formats->getNumKnownFormats(); ++i)
-        if (formats->getKnownFormat (i)->getFormatName() == original.getFormatName())
+        if (formats->getKnownFormat (i)->getFormatName() == format.name)
             return formats->getKnownFormat (i);
 
     return nullptr;
@@ -133,5 +145,5 @@ juce::AudioFormat* GainFileWriter::findFormat() const
 
 bool GainFileWriter::keepsSampleFormat (const juce::AudioFormatWriter& writer) const
 {
-    return writer.getBitsPerSample() == (int) original.bitsPerSample && writer.isFloatingPoint() == original.usesFloatingPointData;
+    return writer.getBitsPerSample() == format.bitsPerSample && writer.isFloatingPoint() == format.floatingPoint;
 }

@@ -3,17 +3,33 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 /** Writes a copy of an audio file with one gain applied and nothing else
-    changed: the same format, sample rate, channels, sample format, bit depth
-    and length, and the metadata the format's writer can store. Integer samples
-    are rounded with triangular (TPDF) dither at their own bit depth; floating-
+    changed: the same sample rate, channels and length, in the file's own
+    format, sample format and bit depth with the metadata the format's writer
+    can store, or in a lossless format chosen for it. Integer samples are
+    rounded with triangular (TPDF) dither at their own bit depth; floating-
     point samples take the plain gain. */
 class GainFileWriter
 {
 public:
-    /** original describes the file as the framework reads it (format, sample
-        format, metadata); its audio is read from samples, which reads the same
-        file with the checks of the measurement. Both positioned anywhere. */
-    GainFileWriter (juce::AudioFormatReader& original, juce::AudioFormatReader& samples);
+    /** The format of the copy: a format of the framework by its name, and the sample format. */
+    struct Format
+    {
+        juce::String name;
+        int bitsPerSample = 0;
+        bool floatingPoint = false;
+        juce::StringPairArray metadata;
+
+        /** The file's own format, as the framework reads it. */
+        static Format of (const juce::AudioFormatReader&);
+
+        /** "flac" (24-bit integer) or "wav" (32-bit float), for copies of files
+            whose own format is not written again. */
+        static Format lossless (const juce::String& extension);
+    };
+
+    /** Writes the audio of samples, which reads the file with the checks of
+        the measurement (positioned anywhere), in the format given. */
+    GainFileWriter (const Format&, juce::AudioFormatReader& samples);
 
     /** Why the file cannot be copied in its own format, or an empty text. */
     juce::String whyNotWritable() const;
@@ -26,7 +42,7 @@ private:
     juce::AudioFormat* findFormat() const;
     bool keepsSampleFormat (const juce::AudioFormatWriter&) const;
 
-    juce::AudioFormatReader& original;
+    Format format;
     juce::AudioFormatReader& samples;
     std::unique_ptr<juce::AudioFormatManager> formats;
 };

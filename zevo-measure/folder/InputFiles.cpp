@@ -1,6 +1,16 @@
 #include "InputFiles.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+namespace
+{
+    // The tool reads files by their content; in a folder it takes the files
+    // whose names say they are audio, so that a PDF or a session file beside
+    // the deliverables is left alone.
+    const juce::StringArray audioExtensions {
+        "wav", "wave", "bwf", "rf64", "aif", "aiff", "aifc", "flac", "ogg", "oga", "opus", "spx",
+        "mp3", "mp2", "m4a", "m4b", "aac", "adts", "mp4", "mov", "3gp", "mkv", "mka", "webm", "wv",
+        "ac3", "eac3", "ec3", "mxf", "ts", "mts", "m2ts", "w64", "caf", "ape", "tta", "dts", "wma", "amr"
+    };
+}
 
 juce::StringArray InputFiles::expand (const juce::StringArray& arguments, juce::StringArray& foldersWithoutAudio,
                                       juce::StringArray* relativeNames)
@@ -40,13 +50,11 @@ juce::StringArray InputFiles::expand (const juce::StringArray& arguments, juce::
 
 juce::StringArray InputFiles::audioFilesIn (const juce::File& folder)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
     juce::StringArray found;
 
     for (const auto& file : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, "*",
                                                  juce::File::FollowSymlinks::noCycles))
-        if (formats.findFormatForFileExtension (file.getFileExtension()) != nullptr)
+        if (audioExtensions.contains (file.getFileExtension().trimCharactersAtStart ("."), true))
             found.add (file.getRelativePathFrom (folder));
 
     found.sort (false);

@@ -40,6 +40,13 @@ struct MeasurementResult
         holding less audio than its header claims. */
     juce::String warning;
 
+    /** Which of the file's audio streams was measured, from 1; the codec and
+        container it came in, by their short names ("mp3", "mp4"); whether the
+        codec is lossy. */
+    int audioStream = 1;
+    juce::String codec, container;
+    bool lossy = false;
+
     double sampleRate = 0.0;
     int channels = 0;
     MeterSnapshot snapshot;

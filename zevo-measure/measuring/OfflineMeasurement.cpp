@@ -1,6 +1,6 @@
 #include "OfflineMeasurement.h"
 
-#include "reading/AudioFileOpener.h"
+#include "reading/StandardInputStream.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 
 #include <algorithm>
@@ -11,20 +11,32 @@ OfflineMeasurement::OfflineMeasurement (int blockSizeToUse, ProgressCallback onP
 {
 }
 
-MeasurementResult OfflineMeasurement::measureFile (const juce::File& file) const
+MeasurementResult OfflineMeasurement::measureFile (const juce::File& file, int audioStream) const
 {
-    const auto name = file.getFullPathName();
-    const auto opened = AudioFileOpener::open (file);
+    return measureOpened (file.getFullPathName(), AudioFileOpener::open (file, audioStream), audioStream);
+}
+
+MeasurementResult OfflineMeasurement::measureStandardInput (int audioStream) const
+{
+    return measureOpened ("-", AudioFileOpener::openUnseekable (std::make_unique<StandardInputStream>(), audioStream), audioStream);
+}
+
+MeasurementResult OfflineMeasurement::measureOpened (const juce::String& name, const AudioFileOpener::Opened& opened, int audioStream) const
+{
     const auto& reader = opened.reader;
 
     if (reader == nullptr)
         return unreadable (name, opened.problem);
 
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        return unreadable (name, "has " + juce::String (reader->numChannels)
-                                     + " channels; only mono and stereo can be measured");
+    const auto channels = reader->getChannelLayout().size();
+    if (channels < 1 || channels > 2)
+        return unreadable (name, "has " + juce::String (channels) + " channels; only mono and stereo can be measured");
 
     auto result = measureReader (name, *reader);
+    result.audioStream = audioStream;
+    result.codec = reader->getCodecName();
+    result.container = reader->getContainerName();
+    result.lossy = reader->isLossy();
     result.warning = reader->getShortfall();
     result.damage = reader->getDamage();
 
@@ -87,7 +99,11 @@ void OfflineMeasurement::render (ZEVOLoudnessProcessor& processor, juce::AudioFo
         collectNewHistory (processor, history);
 
         if (onProgress)
-            onProgress ((double) (position + framesRead) / (double) framesToRender (reader));
+        {
+            const auto rendered = position + framesRead;
+            const bool lengthKnown = reader.lengthInSamples < CheckedAudioReader::unstatedLength;
+            onProgress ((double) rendered / reader.sampleRate, lengthKnown ? (double) rendered / (double) framesToRender (reader) : -1.0);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MeasurementResult.h"
+#include "reading/AudioFileOpener.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -14,18 +15,24 @@ class ZEVOLoudnessProcessor;
 class OfflineMeasurement
 {
 public:
-    /** Called with the fraction rendered so far, from 0 to 1. */
-    using ProgressCallback = std::function<void (double)>;
+    /** Called with the seconds of audio rendered so far and the fraction of
+        the whole, from 0 to 1, or a negative fraction when the length is not known. */
+    using ProgressCallback = std::function<void (double seconds, double fraction)>;
 
     explicit OfflineMeasurement (int blockSize, ProgressCallback onProgress = {});
 
-    MeasurementResult measureFile (const juce::File& file) const;
+    /** Measures the audioStream-th audio stream of the file, from 1. */
+    MeasurementResult measureFile (const juce::File& file, int audioStream = 1) const;
+
+    /** Measures the audio stream read from the standard input, in any format FFmpeg reads. */
+    MeasurementResult measureStandardInput (int audioStream) const;
     MeasurementResult measureReader (const juce::String& name, juce::AudioFormatReader& reader) const;
 
     /** The frames the reader really holds, which a damaged header may overstate. */
     static juce::int64 framesToRender (const juce::AudioFormatReader&);
 
 private:
+    MeasurementResult measureOpened (const juce::String& name, const AudioFileOpener::Opened&, int audioStream) const;
     static MeasurementResult unreadable (const juce::String& name, const juce::String& problem);
     void render (ZEVOLoudnessProcessor&, juce::AudioFormatReader&, std::vector<HistoryPoint>&) const;
     static void collectNewHistory (const ZEVOLoudnessProcessor&, std::vector<HistoryPoint>&);

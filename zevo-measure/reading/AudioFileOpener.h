@@ -4,9 +4,10 @@
 
 #include <memory>
 
-/** Opens a WAV, AIFF, FLAC or Ogg Vorbis file for measuring, chosen by its
-    contents, after checking that its header describes audio that can be read
-    exactly. */
+/** Opens an audio file for measuring, chosen by its contents: WAV, AIFF, FLAC
+    and Ogg Vorbis through the tool's own readers, after checking that the
+    header describes audio that can be read exactly, and everything else
+    through FFmpeg's libraries. */
 class AudioFileOpener
 {
 public:
@@ -17,13 +18,20 @@ public:
         juce::String problem;
     };
 
-    static Opened open (const juce::File&);
-    static Opened open (std::unique_ptr<juce::InputStream>);
+    /** Opens the audioStream-th audio stream of the file, from 1. */
+    static Opened open (const juce::File&, int audioStream = 1);
+    static Opened open (std::unique_ptr<juce::InputStream>, int audioStream = 1);
+
+    /** Reads a stream that cannot seek, such as a pipe, through FFmpeg. */
+    static Opened openUnseekable (std::unique_ptr<juce::InputStream>, int audioStream = 1);
 
 private:
+    enum class Kind { wav, aiff, flac, vorbis, other };
+    static Kind recognise (juce::InputStream&);
+
     template <typename Header>
     static Opened openUncompressed (std::unique_ptr<juce::InputStream>, const juce::String& formatName);
 
-    template <typename Reader>
-    static Opened openDecoded (std::unique_ptr<juce::InputStream>);
+    template <typename Reader, typename... Options>
+    static Opened openDecoded (std::unique_ptr<juce::InputStream>, Options...);
 };

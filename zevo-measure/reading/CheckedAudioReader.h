@@ -18,9 +18,16 @@ public:
         warning that says how much it holds. Final once everything is read. */
     juce::String getShortfall() const;
 
-protected:
+    /** The codec and the container by their short names ("mp3", "aac", "pcm";
+        "mp3", "mp4", "wav"), and whether the codec discards part of the audio. */
+    const juce::String& getCodecName() const { return codecName; }
+    const juce::String& getContainerName() const { return containerName; }
+    bool isLossy() const { return lossy; }
+
     /** Stands for the length of a stream whose header does not state it. */
     static constexpr juce::int64 unstatedLength = (juce::int64) 1 << 40;
+
+protected:
 
     /** The decoder found the end of the audio at this frame. */
     void endAt (juce::int64 frame);
@@ -31,6 +38,9 @@ protected:
 
     /** The length the header states; negative when it states none. */
     juce::int64 claimedLength = -1;
+
+    juce::String codecName, containerName;
+    bool lossy = false;
 
 private:
     bool ended = false;

@@ -18,12 +18,17 @@ void DecodeDamage::record (juce::int64 framePosition)
     ++count;
 }
 
+void DecodeDamage::recordEnding (const juce::String& whatEnded)
+{
+    ending = whatEnded;
+}
+
 juce::String DecodeDamage::describe (double sampleRate) const
 {
-    if (count == 0)
-        return {};
-
     const auto at = juce::String ((double) firstPosition / sampleRate, 1) + " s";
-    return count == 1 ? "1 " + singular + ", at " + at
-                      : juce::String (count) + " " + plural + ", the first at " + at;
+    const auto places = count == 0 ? juce::String()
+                      : count == 1 ? "1 " + singular + ", at " + at
+                                   : juce::String (count) + " " + plural + ", the first at " + at;
+
+    return places.isNotEmpty() && ending.isNotEmpty() ? places + "; " + ending : places + ending;
 }

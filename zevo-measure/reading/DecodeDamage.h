@@ -14,12 +14,16 @@ public:
         same position are one damaged place. */
     void record (juce::int64 framePosition);
 
+    /** The stream ended where it should not have, as the text says. */
+    void recordEnding (const juce::String& whatEnded);
+    bool hasEnding() const { return ending.isNotEmpty(); }
+
     /** Empty when nothing was recorded, otherwise "4 undecodable FLAC frames,
-        the first at 12.3 s". */
+        the first at 12.3 s", followed by how the stream ended, if it ended early. */
     juce::String describe (double sampleRate) const;
 
 private:
-    juce::String singular, plural;
+    juce::String singular, plural, ending;
     int count = 0;
     juce::int64 firstPosition = 0;
     juce::int64 lastPosition = -1;

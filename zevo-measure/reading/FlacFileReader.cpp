@@ -9,9 +9,10 @@ namespace
 }
 
 FlacFileReader::FlacFileReader (juce::InputStream* sourceStream)
-    : CheckedAudioReader (sourceStream, "FLAC file")
+    : BlockDecodingReader (sourceStream, "FLAC file")
 {
     usesFloatingPointData = true;
+    codecName = containerName = "flac";
 
     if (! openStream())
         problem = "not a readable FLAC stream";
@@ -50,29 +51,13 @@ bool FlacFileReader::readSamples (int* const* destChannels, int numDestChannels,
     if (numSamples > 0 && startSampleInFile != nextFrame && ! seekTo (startSampleInFile))
         numSamples = 0;
 
-    for (int done = 0; done < numSamples;)
-    {
-        if (pendingCount == 0 && ! decodeMore())
-        {
-            endAt (nextFrame);
-            clearRest (destChannels, numDestChannels, startOffsetInDestBuffer, done, numSamples);
-            break;
-        }
-
-        const int frames = juce::jmin (numSamples - done, pendingCount);
-
-        for (int c = 0; c < juce::jmin (numDestChannels, (int) numChannels); ++c)
-            if (destChannels[c] != nullptr)
-                std::memcpy (reinterpret_cast<float*> (destChannels[c]) + startOffsetInDestBuffer + done,
-                             pending.getReadPointer (c, pendingStart), (size_t) frames * sizeof (float));
-
-        pendingStart += frames;
-        pendingCount -= frames;
-        nextFrame += frames;
-        done += frames;
-    }
-
+    readDecoded (destChannels, numDestChannels, startOffsetInDestBuffer, numSamples);
     return true;
+}
+
+void FlacFileReader::copyPending (int channel, int first, int count, float* destination) const
+{
+    std::memcpy (destination, pending.getReadPointer (channel, first), (size_t) count * sizeof (float));
 }
 
 bool FlacFileReader::decodeMore()

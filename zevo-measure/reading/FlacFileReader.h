@@ -1,13 +1,13 @@
 #pragma once
 
-#include "CheckedAudioReader.h"
+#include "BlockDecodingReader.h"
 #include "DecodeDamage.h"
 
 #include <FLAC/stream_decoder.h>
 
 /** Reads a FLAC stream through libFLAC itself, so that every frame the decoder
     cannot decode is counted: JUCE's own FLAC reader drops those reports. */
-class FlacFileReader : public CheckedAudioReader
+class FlacFileReader : public BlockDecodingReader
 {
 public:
     /** Takes ownership of the stream and reads the stream info; a reader that
@@ -24,7 +24,8 @@ public:
 
 private:
     bool openStream();
-    bool decodeMore();
+    bool decodeMore() override;
+    void copyPending (int channel, int first, int count, float* destination) const override;
     bool seekTo (juce::int64 frame);
 
     static FLAC__StreamDecoderReadStatus readBytes (const FLAC__StreamDecoder*, FLAC__byte[], size_t*, void*);
@@ -41,9 +42,6 @@ private:
     bool hasStreamInfo = false;
     DecodeDamage damage { "undecodable FLAC frame", "undecodable FLAC frames" };
 
-    /** Decoded frames not yet handed out; the first of them is frame nextFrame of the file. */
+    /** The frames of the last FLAC frame decoded. */
     juce::AudioBuffer<float> pending;
-    int pendingStart = 0;
-    int pendingCount = 0;
-    juce::int64 nextFrame = 0;
 };

@@ -103,6 +103,8 @@ PcmFileReader::PcmFileReader (juce::InputStream* sourceStream, const juce::Strin
     lengthInSamples = layout.frames;
     claimedLength = layout.claimedFrames;
     usesFloatingPointData = true;
+    codecName = "pcm";
+    containerName = nameOfFormat.upToFirstOccurrenceOf (" ", false, false).toLowerCase();
     bytes.malloc ((size_t) framesPerRead * (size_t) layout.bytesPerFrame());
 }
 

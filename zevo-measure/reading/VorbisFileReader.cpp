@@ -1,5 +1,7 @@
 #include "VorbisFileReader.h"
 
+#include "OggEnding.h"
+
 namespace
 {
     // Errors with no audio between them: past this many, the rest of the stream is lost.
@@ -16,6 +18,9 @@ VorbisFileReader::VorbisFileReader (juce::InputStream* sourceStream)
 {
     usesFloatingPointData = true;
     bitsPerSample = 32;
+    codecName = "vorbis";
+    containerName = "ogg";
+    lossy = true;
 
     const ov_callbacks callbacks { readBytes, seekBytes, nullptr, tellBytes };
     opened = ov_open_callbacks (input, &file, nullptr, 0, callbacks) == 0;
@@ -36,6 +41,8 @@ VorbisFileReader::VorbisFileReader (juce::InputStream* sourceStream)
 
     if (sampleRate <= 0.0)
         problem = "the Vorbis header says a sample rate of " + juce::String (info->rate) + " Hz";
+    else if (! OggEnding::isComplete (*input))
+        damage.recordEnding (OggEnding::cutAt (claimedLength, sampleRate));
 }
 
 VorbisFileReader::~VorbisFileReader()

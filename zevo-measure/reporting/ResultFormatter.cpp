@@ -25,7 +25,7 @@ namespace
 
     juce::String jsonText (const juce::String& text)
     {
-        return juce::JSON::toString (juce::var (text));
+        return text.isEmpty() ? juce::String ("null") : juce::JSON::toString (juce::var (text));
     }
 }
 
@@ -78,11 +78,13 @@ juce::String ResultFormatter::toJson (const MeasurementResult& result, const Del
     add ("overCeilingDbtp", jsonNumber (qc.ceilingDbtp, levelDecimals));
     add ("loudnessRangeGatedSeconds", jsonNumber (qc.rangeGatedSeconds, 1));
     add ("loudnessRangeNote", qc.rangeIsFirm() ? juce::String ("null") : jsonText (qc.rangeNote()));
+    add ("codec", jsonText (result.codec));
+    add ("container", jsonText (result.container));
 
     if (delivery != nullptr)
     {
         const auto verdict = verdictOf (result, *delivery);
-        add ("profile", delivery->profileName.isEmpty() ? juce::String ("null") : jsonText (delivery->profileName));
+        add ("profile", jsonText (delivery->profileName));
         add ("target", jsonNumber (delivery->targetLufs, levelDecimals));
         add ("ceiling", jsonNumber (delivery->ceilingDbtp, levelDecimals));
         add ("tolerance", jsonNumber (delivery->toleranceLu, levelDecimals));
@@ -172,7 +174,8 @@ juce::String ResultFormatter::toTable (const MeasurementResult& result, const De
               + tableRow ("Verdict", verdictText (result, delivery));
 
     return result.name + "\n"
-           + tableRow ("Format", juce::String (result.sampleRate, 0) + " Hz, " + (stereo ? "stereo" : "mono"))
+           + tableRow ("Format", juce::String (result.sampleRate, 0) + " Hz, " + (stereo ? "stereo" : "mono")
+                                     + (result.codec.isNotEmpty() ? ", " + result.codec + " in " + result.container : juce::String()))
            + tableRow ("Measured", juce::String (s.measuredSeconds, 1) + " s")
            + tableRow ("Integrated", reading (s.integratedLufs, 1) + " LUFS")
            + tableRow ("Loudness range", reading (s.loudnessRangeLu, 1) + " LU" + rangeBand)
@@ -192,7 +195,7 @@ juce::String ResultFormatter::csvHeader()
 {
     return "file,duration_s,integrated_lufs,loudness_range_lu,range_low_lufs,range_high_lufs,"
            "true_peak_dbtp,max_momentary_lufs,max_short_term_lufs,verdict,"
-           "plr_lu,true_peak_overs,first_overs_s,range_note";
+           "plr_lu,true_peak_overs,first_overs_s,range_note,codec,container";
 }
 
 juce::String ResultFormatter::toCsvRow (const MeasurementResult& result, const DeliveryTarget* delivery)
@@ -205,7 +208,10 @@ juce::String ResultFormatter::toCsvRow (const MeasurementResult& result, const D
             fields.add ({});
 
         fields.add (csvField ("ERROR: " + result.problem));
-        return fields.joinIntoString (",") + juce::String().paddedRight (',', csvQcColumns);
+        for (int i = 0; i < csvQcColumns; ++i)
+            fields.add ({});
+        fields.addArray ({ csvField (result.codec), csvField (result.container) });
+        return fields.joinIntoString (",");
     }
 
     const auto& s = result.snapshot;
@@ -222,6 +228,7 @@ juce::String ResultFormatter::toCsvRow (const MeasurementResult& result, const D
     const auto qc = qcDetailsOf (result, delivery);
     fields.addArray ({ csvNumber (qc.plrLu, levelDecimals), juce::String (qc.overs), overSecondsText (qc, " "),
                        csvField (qc.rangeNote()) });
+    fields.addArray ({ csvField (result.codec), csvField (result.container) });
     return fields.joinIntoString (",");
 }
 
