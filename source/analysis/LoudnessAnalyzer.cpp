@@ -40,11 +40,16 @@ LoudnessAnalyzer::~LoudnessAnalyzer()
 
 bool LoudnessAnalyzer::prepare (double rate, int channelCount)
 {
+    return prepare (rate, SpeakerLayout::forChannelCount (channelCount));
+}
+
+bool LoudnessAnalyzer::prepare (double rate, const SpeakerLayout& speakers)
+{
     const std::lock_guard<std::mutex> lock (engineMutex);
 
     destroyEngineState();
     committed = MeterSnapshot::cleared();
-    channels = (unsigned int) std::max (channelCount, 0);
+    channels = (unsigned int) speakers.size();
     sampleRate = rate;
     framesTotal = 0;
     clearInterval();
@@ -56,7 +61,7 @@ bool LoudnessAnalyzer::prepare (double rate, int channelCount)
     integratedBlocks = 0;
     integratedLufs = MeterSnapshot::negativeInfinity;
 
-    if (! std::isfinite (rate) || rate < minRate || rate > maxRate || (channelCount != 1 && channelCount != 2))
+    if (! std::isfinite (rate) || rate < minRate || rate > maxRate || speakers.getChannelSet().isDisabled())
         return false;
 
     // At these rates every 10 ms piece has the same length and the engine's
@@ -67,7 +72,21 @@ bool LoudnessAnalyzer::prepare (double rate, int channelCount)
     boundaryIndex = 1;
     nextBoundaryFrame = boundaryFrame (boundaryIndex);
     engineState = ebur128_init (channels, (unsigned long) std::lround (rate), engineMode);
-    return engineState != nullptr;
+    return engineState != nullptr && placeChannels (speakers);
+}
+
+bool LoudnessAnalyzer::placeChannels (const SpeakerLayout& speakers)
+{
+    for (int c = 0; c < speakers.size(); ++c)
+    {
+        if (ebur128_set_channel (engineState, (unsigned int) c, SpeakerLayout::engineChannelOf (speakers[c])) != EBUR128_SUCCESS)
+        {
+            destroyEngineState();
+            return false;
+        }
+    }
+
+    return true;
 }
 
 bool LoudnessAnalyzer::addFrames (const float* frames, int count)
@@ -338,10 +357,10 @@ void LoudnessAnalyzer::readPeaksAndLevels (MeterSnapshot& r) const
         }
     }
 
-    if (channels == 1)
+    for (auto c = (int) channels; c < MeterSnapshot::maxChannels; ++c)
     {
-        r.samplePeakDbfs[1] = MeterSnapshot::negativeInfinity;
-        r.rmsDbfs[1] = MeterSnapshot::negativeInfinity;
+        r.samplePeakDbfs[c] = MeterSnapshot::negativeInfinity;
+        r.rmsDbfs[c] = MeterSnapshot::negativeInfinity;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "LoudnessRangeHistogram.h"
 #include "TenMillisecondEnergies.h"
 #include "MeterSnapshot.h"
+#include "SpeakerLayout.h"
 
 #include <ebur128.h>
 
@@ -15,7 +16,8 @@
 extern std::mutex engineMutex;
 
 /** Wraps one libebur128 state and turns it into MeterSnapshot records.
-    Fed interleaved float frames of one or two channels. */
+    Fed interleaved float frames of a mono, stereo, 5.0, 5.1, 7.0 or 7.1
+    programme; each channel is weighted by the position of its speaker. */
 class LoudnessAnalyzer
 {
 public:
@@ -25,7 +27,11 @@ public:
     LoudnessAnalyzer& operator= (const LoudnessAnalyzer&) = delete;
 
     /** Starts a measurement from zero. False for a rate outside 8000..384000 Hz,
-        a channel count other than 1 or 2, or an engine that cannot be created. */
+        speakers that make none of the measured layouts, or an engine that cannot
+        be created. The channels may come in any order. */
+    bool prepare (double rate, const SpeakerLayout& speakers);
+
+    /** The same for JUCE's usual layout of that many channels (6: 5.1, 8: 7.1). */
     bool prepare (double rate, int channelCount);
 
     /** Feeds count interleaved frames. False without a state, for a negative
@@ -60,6 +66,7 @@ private:
     void readPeaksAndLevels (MeterSnapshot& r) const;
     void clearInterval();
     void destroyEngineState();
+    bool placeChannels (const SpeakerLayout&);
 
     ebur128_state* engineState = nullptr;
     unsigned int channels = 2;
@@ -68,8 +75,8 @@ private:
     std::uint64_t boundaryIndex = 1;
     std::uint64_t nextBoundaryFrame = 0;
     MeterSnapshot committed;
-    double sumSquares[2] {};
-    double maxAbs[2] {};
+    double sumSquares[MeterSnapshot::maxChannels] {};
+    double maxAbs[MeterSnapshot::maxChannels] {};
     std::uint64_t intervalFrames = 0;
     LoudnessRangeHistogram rangeHistogram;
     bool usesPieceEnergies = false;
