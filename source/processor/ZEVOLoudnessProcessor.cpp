@@ -32,7 +32,7 @@ const juce::String ZEVOLoudnessProcessor::getName() const
 bool ZEVOLoudnessProcessor::isValidFormat (double rate, int channels)
 {
     return std::isfinite (rate) && rate >= minSampleRate && rate <= maxSampleRate
-           && (channels == 1 || channels == 2);
+           && ! SpeakerLayout::forChannelCount (channels).isEmpty();
 }
 
 void ZEVOLoudnessProcessor::prepareToPlay (double newSampleRate, int)
@@ -41,7 +41,7 @@ void ZEVOLoudnessProcessor::prepareToPlay (double newSampleRate, int)
 
     numChannels = getTotalNumInputChannels();
     sampleRate = newSampleRate;
-    ring.reset();
+    ring.setChannels (numChannels);
 
     resetToken = 0;
     framesAnalysed = 0;
@@ -96,11 +96,18 @@ namespace
             interleaved[2 * f + 1] = right[f];
         }
     }
+
+    void interleaveChannel (const float* channel, int numFrames, int stride, float* interleaved)
+    {
+        for (int f = 0; f < numFrames; ++f)
+            interleaved[f * stride] = channel[f];
+    }
 }
 
 void ZEVOLoudnessProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (! analysisActive || paused || buffer.getNumChannels() < numChannels || buffer.getNumSamples() == 0)
+    if (! analysisActive || paused || buffer.getNumChannels() < numChannels || numChannels > ring.getChannels()
+        || buffer.getNumSamples() == 0)
         return;
 
     const bool offline = isNonRealtime();
@@ -145,15 +152,15 @@ bool ZEVOLoudnessProcessor::queueBlocks (const juce::AudioBuffer<float>& buffer,
 
 void ZEVOLoudnessProcessor::copyFrames (const juce::AudioBuffer<float>& buffer, int start, int numFrames, float* interleaved) const
 {
-    const float* left = buffer.getReadPointer (0, start);
+    const float* first = buffer.getReadPointer (0, start);
 
     if (numChannels == 1)
-    {
-        std::copy (left, left + numFrames, interleaved);
-        return;
-    }
-
-    interleaveStereo (left, buffer.getReadPointer (1, start), numFrames, interleaved);
+        std::copy (first, first + numFrames, interleaved);
+    else if (numChannels == 2)
+        interleaveStereo (first, buffer.getReadPointer (1, start), numFrames, interleaved);
+    else
+        for (int c = 0; c < numChannels; ++c)
+            interleaveChannel (buffer.getReadPointer (c, start), numFrames, numChannels, interleaved + c);
 }
 
 bool ZEVOLoudnessProcessor::waitForRoom()
@@ -429,8 +436,7 @@ void ZEVOLoudnessProcessor::setStateInformation (const void* data, int sizeInByt
 bool ZEVOLoudnessProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto input = layouts.getMainInputChannelSet();
-    return (input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo())
-           && layouts.getMainOutputChannelSet() == input;
+    return SpeakerLayout::isMeasurable (input) && layouts.getMainOutputChannelSet() == input;
 }
 
 //==============================================================================

@@ -62,7 +62,8 @@ public:
         the same lock. For tools that report the range as a band. */
     LoudnessRangeBounds getRangeBounds() const;
 
-    /** True when a sample rate and channel count can be measured. */
+    /** True when a sample rate and channel count can be measured: 1, 2, 5, 6, 7
+        or 8 channels, the counts of the layouts the plug-in accepts. */
     static bool isValidFormat (double rate, int channels);
 
     // Status and settings, read and written by the editor.
@@ -118,7 +119,7 @@ private:
         std::uint64_t stepIndex = 1;
         std::uint64_t stepTarget = 0;
         bool dirty = false;
-        float work[AudioBlock::maxFrames * AudioBlock::maxChannels] {};
+        float work[AudioBlock::maxFrames * MeterSnapshot::maxChannels] {};
     };
 
     void stopAnalysis();
