@@ -18,7 +18,7 @@ juce::String ResultFormatter::jsonNumber (double value, int decimals)
     return std::isfinite (value) ? juce::String (value, decimals) : juce::String ("null");
 }
 
-juce::String ResultFormatter::jsonPair (const float (&values)[2])
+juce::String ResultFormatter::jsonPair (const float (&values)[MeterSnapshot::maxChannels])
 {
     return "[" + jsonNumber (values[0], levelDecimals) + "," + jsonNumber (values[1], levelDecimals) + "]";
 }
@@ -122,7 +122,7 @@ juce::String ResultFormatter::toTable (const MeasurementResult& result, const De
 {
     const auto& s = result.snapshot;
     const bool stereo = result.channels == 2;
-    auto levels = [&] (const float (&values)[2])
+    auto levels = [&] (const float (&values)[MeterSnapshot::maxChannels])
     {
         return stereo ? reading (values[0], 1) + " / " + reading (values[1], 1) : reading (values[0], 1);
     };

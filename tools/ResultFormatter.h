@@ -40,7 +40,7 @@ public:
     static juce::String csvNumber (double value, int decimals);
 
 private:
-    static juce::String jsonPair (const float (&values)[2]);
+    static juce::String jsonPair (const float (&values)[MeterSnapshot::maxChannels]);
     static juce::String statusText (const MeasurementResult&);
     static DeliveryTarget::Verdict verdictOf (const MeasurementResult&, const DeliveryTarget&);
     static bool isDamaged (const MeasurementResult&);

@@ -332,13 +332,13 @@ void LoudnessEditor::restartBarsAfterReset()
 
     seenHistoryGeneration = generation;
 
-    for (int channel = 0; channel < 2; ++channel)
+    for (int channel = 0; channel < MeterSnapshot::maxChannels; ++channel)
         barLevelDb[channel] = readings.samplePeakDbfs[channel];
 }
 
 void LoudnessEditor::advanceLevelBars()
 {
-    for (int channel = 0; channel < 2; ++channel)
+    for (int channel = 0; channel < MeterSnapshot::maxChannels; ++channel)
     {
         auto& bar = barLevelDb[channel];
         bar = std::isfinite (bar) ? bar - barFallbackDb : barRestartDb;

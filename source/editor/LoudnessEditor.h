@@ -41,6 +41,7 @@ public:
     const juce::RectangleList<int>& getAreaRepaintedByLastRefresh() const noexcept { return repaintedByLastRefresh; }
     const MeterSnapshot& getReadings() const noexcept { return readings; }
     float getBarLevelDb (int channel) const noexcept { return barLevelDb[channel]; }
+    const float (&getBarLevels() const noexcept)[MeterSnapshot::maxChannels] { return barLevelDb; }
     int getGraphWindowSeconds() const noexcept { return graphWindowSeconds; }
 
 private:
@@ -78,7 +79,10 @@ private:
 
     int graphWindowSeconds = 60;
     MeterSnapshot readings = MeterSnapshot::cleared();
-    float barLevelDb[2] { MeterSnapshot::negativeInfinity, MeterSnapshot::negativeInfinity };
+    float barLevelDb[MeterSnapshot::maxChannels] { MeterSnapshot::negativeInfinity, MeterSnapshot::negativeInfinity,
+                                                   MeterSnapshot::negativeInfinity, MeterSnapshot::negativeInfinity,
+                                                   MeterSnapshot::negativeInfinity, MeterSnapshot::negativeInfinity,
+                                                   MeterSnapshot::negativeInfinity, MeterSnapshot::negativeInfinity };
     std::uint64_t seenHistoryGeneration = 0;
 
     MeterRegions drawnRegions;
