@@ -11,7 +11,7 @@
 // Running both in one iteration lets the machine's load affect them alike.
 
 #include "BenchmarkProgramme.h"
-#include "OfflineMeasurement.h"
+#include "measuring/OfflineMeasurement.h"
 
 #include <benchmark/benchmark.h>
 #include <ebur128.h>

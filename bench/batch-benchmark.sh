@@ -11,7 +11,7 @@
 # so that their ratios, not their absolute times, are what to compare.
 set -euo pipefail
 
-tool=$(realpath "${1:-build/tools/zevo-measure}")
+tool=$(realpath "${1:-build/zevo-measure/zevo-measure}")
 runs=${2:-5}
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT

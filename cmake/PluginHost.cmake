@@ -1,10 +1,10 @@
 # Programs that load the built bundles the way a DAW does: JUCE's VST3 and LV2
-# hosting compiled in, the helpers of tests/host, and where the bundles are.
+# hosting compiled in, the hosting helpers of tests/support, and where the bundles are.
 function(zevo_add_plugin_host target)
     juce_add_console_app(${target})
     target_sources(${target} PRIVATE
-        ${PROJECT_SOURCE_DIR}/tests/host/PluginBundle.cpp
-        ${PROJECT_SOURCE_DIR}/tests/host/QuietXErrors.cpp)
+        ${PROJECT_SOURCE_DIR}/tests/support/PluginBundle.cpp
+        ${PROJECT_SOURCE_DIR}/tests/support/QuietXErrors.cpp)
     target_compile_definitions(${target} PRIVATE
         JUCE_PLUGINHOST_VST3=1
         JUCE_PLUGINHOST_LV2=1
@@ -21,7 +21,7 @@ function(zevo_add_plugin_host target)
         "ZEVO_LV2_7POINT1_URI=\"${ZEVO_LV2_7POINT1_URI}\""
         "ZEVO_LV2_7POINT1_NAME=\"${ZEVO_LV2_7POINT1_NAME}\"")
     target_include_directories(${target} PRIVATE
-        ${PROJECT_SOURCE_DIR}/tests/host
+        ${PROJECT_SOURCE_DIR}/tests/support
         ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK)
     target_link_libraries(${target} PRIVATE
         juce::juce_audio_processors

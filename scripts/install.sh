@@ -36,5 +36,5 @@ done
 
 echo
 echo "Checking the meter end to end on its built-in reference programme (it reads -23.0 LUFS):"
-build/release/tools/zevo-measure --png build/release/reference-meter.png
+build/release/zevo-measure/zevo-measure --png build/release/reference-meter.png
 echo "The meter's window for that measurement: build/release/reference-meter.png"

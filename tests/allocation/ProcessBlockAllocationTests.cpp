@@ -1,6 +1,6 @@
 // Counts every heap allocation made on the calling thread while a scope is armed,
 // by replacing the global allocation functions of this test program.
-#include "../TestSignals.h"
+#include "TestSignals.h"
 #include "analysis/LoudnessAnalyzer.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 

@@ -1,4 +1,4 @@
-#include "AudioFileOpener.h"
+#include "reading/AudioFileOpener.h"
 
 #include <cstdint>
 #include <cstdlib>

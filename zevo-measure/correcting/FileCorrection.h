@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LoudnessGain.h"
-#include "MeasurementResult.h"
+#include "measuring/MeasurementResult.h"
 
 #include <optional>
 

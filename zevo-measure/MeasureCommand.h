@@ -1,10 +1,11 @@
 #pragma once
 
-#include "FileCorrection.h"
-#include "FileReport.h"
-#include "FolderProgress.h"
+#include "correcting/FileCorrection.h"
+#include "reporting/FileReport.h"
+#include "folder/FolderProgress.h"
 #include "MeasureArguments.h"
-#include "MeasurementResult.h"
+#include "measuring/ExitStatus.h"
+#include "measuring/MeasurementResult.h"
 
 #include <iosfwd>
 #include <optional>
@@ -16,19 +17,6 @@
 class MeasureCommand
 {
 public:
-    enum ExitStatus
-    {
-        allMeasured = 0,
-        fileNotMeasured = 1,
-        usageError = 2,
-        analysisFailed = 3,
-        verdictFailed = 4
-    };
-
-    /** The status that wins when files end differently: a failed analysis, then
-        an unreadable file, then a failed verdict. */
-    static int moreSerious (int status, int other);
-
     MeasureCommand (std::ostream& output, std::ostream& errors, bool showProgress);
 
     /** Returns the exit status: the most serious of the outcomes of all files. */
@@ -67,6 +55,6 @@ private:
     bool progressShown = false;
     std::optional<FolderProgress> folderProgress;
     double renderStartMs = 0.0;
-    int status = allMeasured;
+    int status = ExitStatus::allMeasured;
     juce::StringArray csvRows;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeliveryTarget.h"
-#include "MeasurementResult.h"
+#include "measuring/DeliveryTarget.h"
+#include "measuring/MeasurementResult.h"
 
 /** Turns measurement results into the texts zevo-measure prints or writes. */
 class ResultFormatter

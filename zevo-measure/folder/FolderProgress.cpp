@@ -1,6 +1,6 @@
 #include "FolderProgress.h"
 
-#include "MeasureCommand.h"
+#include "measuring/ExitStatus.h"
 
 #include <cmath>
 
@@ -32,9 +32,9 @@ void FolderProgress::fileDone (int index, int status, double audioSeconds)
 
     switch (status)
     {
-        case MeasureCommand::allMeasured:    ++measured; break;
-        case MeasureCommand::verdictFailed:  ++failed; break;
-        case MeasureCommand::analysisFailed: ++analysisErrors; break;
+        case ExitStatus::allMeasured:    ++measured; break;
+        case ExitStatus::verdictFailed:  ++failed; break;
+        case ExitStatus::analysisFailed: ++analysisErrors; break;
         default:                             ++notMeasured; break;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileShard.h"
+#include "folder/FileShard.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeliveryTarget.h"
-#include "FileShard.h"
+#include "measuring/DeliveryTarget.h"
+#include "folder/FileShard.h"
 
 #include <juce_core/juce_core.h>
 

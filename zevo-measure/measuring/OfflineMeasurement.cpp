@@ -1,6 +1,6 @@
 #include "OfflineMeasurement.h"
 
-#include "AudioFileOpener.h"
+#include "reading/AudioFileOpener.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 
 #include <algorithm>

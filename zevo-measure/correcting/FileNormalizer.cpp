@@ -1,6 +1,6 @@
 #include "FileNormalizer.h"
 
-#include "AudioFileOpener.h"
+#include "reading/AudioFileOpener.h"
 #include "GainFileWriter.h"
 #include "UnfinishedFile.h"
 

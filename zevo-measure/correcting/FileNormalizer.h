@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DeliveryTarget.h"
+#include "measuring/DeliveryTarget.h"
 #include "FileCorrection.h"
-#include "OfflineMeasurement.h"
+#include "measuring/OfflineMeasurement.h"
 
 class GainFileWriter;
 

@@ -1,4 +1,4 @@
-#include "DeliveryTarget.h"
+#include "measuring/DeliveryTarget.h"
 #include "MeasureArguments.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeliveryTarget.h"
+#include "measuring/DeliveryTarget.h"
 
 #include <optional>
 

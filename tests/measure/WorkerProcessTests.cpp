@@ -1,4 +1,4 @@
-#include "WorkerProcess.h"
+#include "folder/WorkerProcess.h"
 
 #include <gtest/gtest.h>
 

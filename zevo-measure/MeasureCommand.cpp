@@ -1,14 +1,14 @@
 #include "MeasureCommand.h"
 
-#include "CorrectionFormatter.h"
-#include "CorrectionPlan.h"
-#include "FileNormalizer.h"
-#include "InputFiles.h"
-#include "MeterPicture.h"
-#include "OfflineMeasurement.h"
-#include "ReferenceProgrammeReader.h"
-#include "ResultFormatter.h"
-#include "WorkerPool.h"
+#include "reporting/CorrectionFormatter.h"
+#include "correcting/CorrectionPlan.h"
+#include "correcting/FileNormalizer.h"
+#include "folder/InputFiles.h"
+#include "reporting/MeterPicture.h"
+#include "measuring/OfflineMeasurement.h"
+#include "reading/ReferenceProgrammeReader.h"
+#include "reporting/ResultFormatter.h"
+#include "folder/WorkerPool.h"
 
 #include <ostream>
 
@@ -27,13 +27,13 @@ namespace
         switch (result.outcome)
         {
             case MeasurementResult::Outcome::measured:
-                return delivery != nullptr && ! delivery->judge (result.snapshot).compliant ? MeasureCommand::verdictFailed
-                                                                                            : MeasureCommand::allMeasured;
-            case MeasurementResult::Outcome::analysisFailed: return MeasureCommand::analysisFailed;
+                return delivery != nullptr && ! delivery->judge (result.snapshot).compliant ? ExitStatus::verdictFailed
+                                                                                            : ExitStatus::allMeasured;
+            case MeasurementResult::Outcome::analysisFailed: return ExitStatus::analysisFailed;
             case MeasurementResult::Outcome::damaged:
-            case MeasurementResult::Outcome::unreadable:     return MeasureCommand::fileNotMeasured;
+            case MeasurementResult::Outcome::unreadable:     return ExitStatus::fileNotMeasured;
         }
-        return MeasureCommand::fileNotMeasured;
+        return ExitStatus::fileNotMeasured;
     }
 
     bool correctsFiles (const MeasureArguments& arguments)
@@ -46,7 +46,7 @@ namespace
     int statusOf (const MeasurementResult& result, const FileCorrection* correction, const DeliveryTarget* delivery)
     {
         if (correction != nullptr && correction->failed)
-            return MeasureCommand::fileNotMeasured;
+            return ExitStatus::fileNotMeasured;
 
         return correction != nullptr && correction->output ? statusOf (*correction->output, delivery)
                                                            : statusOf (result, delivery);
@@ -68,21 +68,6 @@ namespace
         return baseSeconds + secondsPerMebibyte * (double) file.getSize() / (1024.0 * 1024.0);
     }
 
-    int severity (int status)
-    {
-        switch (status)
-        {
-            case MeasureCommand::allMeasured:     return 0;
-            case MeasureCommand::verdictFailed:   return 1;
-            case MeasureCommand::fileNotMeasured: return 2;
-            default:                              return 3;
-        }
-    }
-}
-
-int MeasureCommand::moreSerious (int status, int other)
-{
-    return severity (other) > severity (status) ? other : status;
 }
 
 MeasureCommand::MeasureCommand (std::ostream& outputStream, std::ostream& errorStream, bool showProgressLine)
@@ -98,7 +83,7 @@ int MeasureCommand::run (const MeasureArguments& arguments)
     {
         output << measure (arguments, arguments.files[0], { arguments.historyPath, arguments.picturePath, arguments.correctedPath })
                       .toJson() << std::endl;
-        return allMeasured;
+        return ExitStatus::allMeasured;
     }
 
     if (arguments.files.isEmpty())
@@ -110,7 +95,7 @@ int MeasureCommand::run (const MeasureArguments& arguments)
 
     const auto jobs = planJobs (arguments);
     if (! jobs)
-        return usageError;
+        return ExitStatus::usageError;
 
     // Several files are measured in worker processes even one at a time, so
     // that a reader that crashes on one file cannot end the run.
@@ -142,7 +127,7 @@ std::optional<std::vector<MeasureCommand::Job>> MeasureCommand::planJobs (const 
     for (const auto& folder : foldersWithoutAudio)
     {
         errors << folder << ": no audio files in this folder" << std::endl;
-        status = moreSerious (status, fileNotMeasured);
+        status = ExitStatus::moreSerious (status, ExitStatus::fileNotMeasured);
     }
 
     std::vector<Job> jobs;
@@ -264,7 +249,7 @@ FileReport MeasureCommand::reportOn (const MeasureArguments& arguments, const Me
     const bool pictureWritten = writePicture (outputs.picture, arguments.pictureWidth, delivery, shown, report);
 
     if (! (historyWritten && pictureWritten))
-        report.status = moreSerious (report.status, fileNotMeasured);
+        report.status = ExitStatus::moreSerious (report.status, ExitStatus::fileNotMeasured);
 
     return report;
 }
@@ -277,7 +262,7 @@ FileReport MeasureCommand::workerFailure (const MeasureArguments& arguments, con
     result.problem = "not measured: the measuring process " + failure;
 
     FileReport report;
-    report.status = fileNotMeasured;
+    report.status = ExitStatus::fileNotMeasured;
     report.csvRow = csvRowFor (arguments, result, nullptr);
     report.errors << ResultFormatter::toErrorLine (result) << "\n";
     return report;
@@ -324,7 +309,7 @@ void MeasureCommand::emit (const FileReport& report)
     output << report.output << std::flush;
     errors << report.errors << std::flush;
     csvRows.add (report.csvRow);
-    status = moreSerious (status, report.status);
+    status = ExitStatus::moreSerious (status, report.status);
 }
 
 int MeasureCommand::finish (const MeasureArguments& arguments)
@@ -340,7 +325,7 @@ int MeasureCommand::finish (const MeasureArguments& arguments)
     if (! target.replaceWithText (csv, false, false, "\n"))
     {
         errors << target.getFullPathName() << ": cannot write the CSV file" << std::endl;
-        status = moreSerious (status, fileNotMeasured);
+        status = ExitStatus::moreSerious (status, ExitStatus::fileNotMeasured);
     }
 
     return status;

@@ -1,5 +1,5 @@
 #include "LoudnessTestSignals.h"
-#include "OfflineMeasurement.h"
+#include "measuring/OfflineMeasurement.h"
 
 #include <gtest/gtest.h>
 

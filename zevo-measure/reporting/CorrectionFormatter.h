@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeliveryTarget.h"
-#include "FileCorrection.h"
+#include "measuring/DeliveryTarget.h"
+#include "correcting/FileCorrection.h"
 
 /** Turns the correction of one file by zevo-measure --normalize into the texts
     printed and written beside its readings. */

@@ -1,5 +1,5 @@
 #include "MeasureArguments.h"
-#include "MeterPicture.h"
+#include "reporting/MeterPicture.h"
 #include "editor/MeterPalette.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "AudioFileFolder.h"
 #include "MeasureArguments.h"
-#include "OfflineMeasurement.h"
-#include "ReferenceProgrammeReader.h"
-#include "ResultFormatter.h"
+#include "measuring/OfflineMeasurement.h"
+#include "reading/ReferenceProgrammeReader.h"
+#include "reporting/ResultFormatter.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +11,10 @@
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
-#include <fstream>
 #include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -246,14 +246,29 @@ TEST_F (AudioFileFolder, FolderInParallelGivesTheLinesOfOneAtATimeInTheSameOrder
 namespace
 {
     /** The ids of the processes whose command line mentions the text, found through /proc. */
+    /** A process's command line, or what could be read of it before it ended. */
+    std::string commandLineOf (const juce::File& processFolder)
+    {
+        std::string commandLine;
+        const int descriptor = ::open (processFolder.getChildFile ("cmdline").getFullPathName().toRawUTF8(), O_RDONLY);
+        if (descriptor < 0)
+            return commandLine;
+
+        char chunk[4096];
+        for (ssize_t got; (got = ::read (descriptor, chunk, sizeof (chunk))) > 0;)
+            commandLine.append (chunk, (size_t) got);
+
+        ::close (descriptor);
+        return commandLine;
+    }
+
     std::vector<pid_t> processesMentioning (const juce::String& text)
     {
         std::vector<pid_t> found;
 
         for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
         {
-            std::ifstream file (entry.getChildFile ("cmdline").getFullPathName().toStdString());
-            std::string commandLine ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+            auto commandLine = commandLineOf (entry);
             std::replace (commandLine.begin(), commandLine.end(), '\0', ' ');
             if (commandLine.find (text.toStdString()) != std::string::npos)
                 found.push_back ((pid_t) entry.getFileName().getIntValue());

@@ -1,6 +1,6 @@
 #include "AudioFileFolder.h"
-#include "FileShard.h"
-#include "LoudnessGain.h"
+#include "folder/FileShard.h"
+#include "correcting/LoudnessGain.h"
 
 #include <gtest/gtest.h>
 

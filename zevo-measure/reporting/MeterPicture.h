@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeliveryTarget.h"
-#include "MeasurementResult.h"
+#include "measuring/DeliveryTarget.h"
+#include "measuring/MeasurementResult.h"
 
 #include <juce_graphics/juce_graphics.h>
 

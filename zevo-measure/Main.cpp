@@ -24,19 +24,19 @@ int main (int argc, char** argv)
     if (! parsed.parse (arguments))
     {
         std::cerr << "zevo-measure: " << parsed.getError() << "\n" << MeasureArguments::getUsage();
-        return MeasureCommand::usageError;
+        return ExitStatus::usageError;
     }
 
     if (parsed.showHelp)
     {
         std::cout << MeasureArguments::getUsage();
-        return MeasureCommand::allMeasured;
+        return ExitStatus::allMeasured;
     }
 
     // A worker ends with its parent, however the parent ends (Ctrl-C included),
     // also when the parent ended before the worker got here.
     if (parsed.worker && (prctl (PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parsed.workerParent))
-        return MeasureCommand::analysisFailed;
+        return ExitStatus::analysisFailed;
 
     MeasureCommand command (std::cout, std::cerr, isatty (STDERR_FILENO) != 0 && ! parsed.worker && ! parsed.quiet);
     return command.run (parsed);
