@@ -1,5 +1,6 @@
 #include "MeasureArguments.h"
 
+#include "analysis/SpeakerLayout.h"
 #include "analysis/TargetPresets.h"
 
 #include <cmath>
@@ -9,12 +10,13 @@
 namespace
 {
     const juce::StringArray valueOptions { "--block", "--history", "--png", "--width", "--jobs", "--csv", "--target",
-                                           "--ceiling", "--tolerance", "--preset", "--normalize", "--shard",
+                                           "--ceiling", "--tolerance", "--preset", "--normalize", "--shard", "--layout",
                                            MeasureArguments::workerOption, MeasureArguments::correctedFileOption };
 
     // The options that change what is measured or printed for one file: a
     // worker process is given them as they were written.
-    const juce::StringArray measurementValueOptions { "--block", "--width", "--target", "--ceiling", "--tolerance", "--preset" };
+    const juce::StringArray measurementValueOptions { "--block", "--width", "--target", "--ceiling", "--tolerance", "--preset",
+                                                      "--layout" };
 
     /** A plain decimal number, or 0 for anything else. */
     int wholeNumberOf (const juce::String& text)
@@ -101,12 +103,27 @@ bool MeasureArguments::parseValueOption (const juce::String& option, const juce:
         return parseShard (value);
     if (option == workerOption)
         return parseWorkerParent (value);
+    if (option == "--layout")
+        return parseChannelOrder (value);
 
     if (value.isEmpty())
         return fail (option + " needs a file name");
 
     (option == "--csv" ? csvPath : option == "--png" ? picturePath : option == "--normalize" ? normalizeFolder
         : option == correctedFileOption ? correctedPath : historyPath) = value;
+    return true;
+}
+
+bool MeasureArguments::parseChannelOrder (const juce::String& text)
+{
+    const auto named = text.equalsIgnoreCase ("itu") || text.equalsIgnoreCase ("film");
+    const auto listed = juce::StringArray::fromTokens (text, ",", "").size();
+
+    if (! named && SpeakerLayout::parse (text, listed).isEmpty())
+        return fail ("--layout takes itu, film or a comma list of distinct speakers (L, R, C, LFE, Ls, Rs, Lss, Rss, Lrs, Rrs), not "
+                     + text.quoted());
+
+    channelOrder = text;
     return true;
 }
 
@@ -292,6 +309,12 @@ juce::String MeasureArguments::getUsage()
            "  as a host renders offline and prints its final readings. A folder stands for\n"
            "  the audio files inside it and its subfolders, in sorted order.\n"
            "  With no file it measures a built-in reference programme.\n"
+           "  Mono, stereo, 5.0, 5.1, 7.0 and 7.1 are measured, in the channel order the\n"
+           "  file states (WAV channel mask, FLAC, Ogg); without one, 5 channels are\n"
+           "  L R C Ls Rs, 6 are L R C LFE Ls Rs and 8 are L R C LFE Lrs Rrs Lss Rss.\n"
+           "  --layout ORDER    the channels' order, for files that state none or a wrong one:\n"
+           "                    itu (L R C LFE Ls Rs), film (L C R Ls Rs LFE) or a comma list\n"
+           "                    of L, R, C, LFE, Ls, Rs, Lss, Rss, Lrs, Rrs\n"
            "  --json            one JSON object per file, on one line\n"
            "  --block N         host block size in frames (1 to 65536, default 65536)\n"
            "  --history FILE    write the 100 ms history (time, momentary, short-term) as CSV;\n"
@@ -315,7 +338,7 @@ juce::String MeasureArguments::getUsage()
            "  --shard K/N       measure only share K of N of the files: every file whose\n"
            "                    position (from 0) modulo N is K-1, for running on N machines\n"
            "Exit status: 0 all measured (and all passed), 1 a file could not be read, is damaged\n"
-           "             or has more than two channels, 2 usage error, 3 the analysis failed,\n"
+           "             or has channels in no measured layout, 2 usage error, 3 the analysis failed,\n"
 
            "             4 all measured but a file failed the check (1 and 3 take precedence).\n";
 }

@@ -66,6 +66,8 @@ public:
     juce::String picturePath;
     int pictureWidth = defaultPictureWidth;
     juce::String csvPath;
+    /** --layout: the order of the files' channels, "itu", "film" or a comma list of speakers. */
+    juce::String channelOrder;
     std::optional<DeliveryTarget> delivery;
     juce::String normalizeFolder;
     juce::String correctedPath;
@@ -84,6 +86,7 @@ private:
     bool parseTolerance (const juce::String& text);
     bool parsePreset (const juce::String& text);
     bool parseShard (const juce::String& text);
+    bool parseChannelOrder (const juce::String& text);
     bool settleDelivery();
     bool checkCorrection();
     static std::optional<float> parseNumber (const juce::String& text);

@@ -196,7 +196,8 @@ FileReport MeasureCommand::measure (const MeasureArguments& arguments, const juc
     shownPercent = -1;
     renderStartMs = juce::Time::getMillisecondCounterHiRes();
     const auto name = file.isEmpty() ? ReferenceProgrammeReader::getDescription() : file;
-    OfflineMeasurement measurement (arguments.blockSize, [this, name] (double fraction) { showProgress (name, fraction); });
+    OfflineMeasurement measurement (arguments.blockSize, [this, name] (double fraction) { showProgress (name, fraction); },
+                                    arguments.channelOrder);
 
     auto result = [&]
     {

@@ -132,7 +132,7 @@ TEST (ResultFormatter, MissingValuesAreNullInJsonAndMinusInfinityInTheTable)
     EXPECT_FALSE (json.hasProperty ("compliant")) << "no verdict without a target";
 
     // A spreadsheet reads the name back as it was, and a missing reading as an empty cell.
-    EXPECT_EQ (ResultFormatter::toCsvRow (result), "\"quote\"\"d.wav\",1.500,-18.25,0.00,,,,,,");
+    EXPECT_EQ (ResultFormatter::toCsvRow (result), "\"quote\"\"d.wav\",1.500,-18.25,0.00,,,,,,,,-3.50,,");
 
     const auto table = ResultFormatter::toTable (result);
     EXPECT_TRUE (table.contains (juce::String::fromUTF8 ("−∞ LUFS")));
@@ -226,14 +226,18 @@ TEST_F (AudioFileFolder, FolderInParallelGivesTheLinesOfOneAtATimeInTheSameOrder
     const auto rows = juce::StringArray::fromLines (csv.loadFileAsString().trim());
     ASSERT_EQ (rows.size(), 6);
     EXPECT_EQ (rows[0], "file,duration_s,integrated_lufs,loudness_range_lu,range_low_lufs,range_high_lufs,"
-                        "true_peak_dbtp,max_momentary_lufs,max_short_term_lufs,verdict");
-    EXPECT_EQ (rows[5], path + "/broken.flac,,,,,,,,,\"ERROR: not a readable WAV, AIFF, FLAC or Ogg file\"");
+                        "true_peak_dbtp,max_momentary_lufs,max_short_term_lufs,layout,channels,sample_peak_dbfs,rms_dbfs,verdict");
+    EXPECT_EQ (rows[5], path + "/broken.flac,,,,,,,,,,,,,\"ERROR: not a readable WAV, AIFF, FLAC or Ogg file\"");
 
     const auto json = firstJsonObject (two.output);
     juce::StringArray expectedRow { path + "/C.WAV" };
     for (const char* key : { "measuredSeconds", "integratedLufs", "loudnessRangeLu", "loudnessRangeLowLufs",
                              "loudnessRangeHighLufs", "truePeakMaxDbtp", "maxMomentaryLufs", "maxShortTermLufs" })
         expectedRow.add (juce::String ((double) json[key], juce::StringRef (key) == juce::StringRef ("measuredSeconds") ? 3 : 2));
+    expectedRow.add (json["layout"].toString());
+    expectedRow.add (json["channelLabels"][0].toString() + " " + json["channelLabels"][1].toString());
+    for (const char* key : { "samplePeakDbfs", "rmsDbfs" })
+        expectedRow.add (juce::String ((double) json[key][0], 2) + " " + juce::String ((double) json[key][1], 2));
     const auto deviation = (double) json["targetDeviationLu"];
     expectedRow.add ("FAIL: " + juce::String (std::abs (deviation), 1) + (deviation > 0 ? " LU too loud" : " LU too quiet"));
     EXPECT_EQ (rows[1], expectedRow.joinIntoString (","));

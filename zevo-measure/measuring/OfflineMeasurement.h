@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MeasurementResult.h"
+#include "reading/CheckedAudioReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -17,20 +18,29 @@ public:
     /** Called with the fraction rendered so far, from 0 to 1. */
     using ProgressCallback = std::function<void (double)>;
 
-    explicit OfflineMeasurement (int blockSize, ProgressCallback onProgress = {});
+    /** channelOrder, when not empty, is the user's --layout: it names the order of
+        every file's channels, whatever the file states. */
+    explicit OfflineMeasurement (int blockSize, ProgressCallback onProgress = {}, const juce::String& channelOrder = {});
 
     MeasurementResult measureFile (const juce::File& file) const;
-    MeasurementResult measureReader (const juce::String& name, juce::AudioFormatReader& reader) const;
+
+    /** Measures channels that feed these speakers; a reader of one or two channels
+        needs none named. */
+    MeasurementResult measureReader (const juce::String& name, juce::AudioFormatReader& reader,
+                                     const SpeakerLayout& speakers = {}) const;
 
     /** The frames the reader really holds, which a damaged header may overstate. */
     static juce::int64 framesToRender (const juce::AudioFormatReader&);
 
 private:
     static MeasurementResult unreadable (const juce::String& name, const juce::String& problem);
-    void render (ZEVOLoudnessProcessor&, juce::AudioFormatReader&, std::vector<HistoryPoint>&) const;
+    SpeakerLayout layoutOf (const CheckedAudioReader&) const;
+    juce::String layoutProblem (const SpeakerLayout&, int channels) const;
+    void render (ZEVOLoudnessProcessor&, juce::AudioFormatReader&, const SpeakerLayout&, std::vector<HistoryPoint>&) const;
     static void collectNewHistory (const ZEVOLoudnessProcessor&, std::vector<HistoryPoint>&);
     static MeasurementResult::Outcome outcomeOf (const ZEVOLoudnessProcessor&);
 
     int blockSize;
     ProgressCallback onProgress;
+    juce::String channelOrder;
 };

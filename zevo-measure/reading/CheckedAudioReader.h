@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/SpeakerLayout.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 /** A reader that knows how much audio its header claims and whether what it
@@ -18,6 +20,10 @@ public:
         warning that says how much it holds. Final once everything is read. */
     juce::String getShortfall() const;
 
+    /** The speaker of each channel as the file or its decoder states it; empty
+        when it states none. */
+    const SpeakerLayout& getStatedLayout() const { return statedLayout; }
+
 protected:
     /** Stands for the length of a stream whose header does not state it. */
     static constexpr juce::int64 unstatedLength = (juce::int64) 1 << 40;
@@ -31,6 +37,8 @@ protected:
 
     /** The length the header states; negative when it states none. */
     juce::int64 claimedLength = -1;
+
+    SpeakerLayout statedLayout;
 
 private:
     bool ended = false;
