@@ -3,10 +3,11 @@
 // The callback's cost is copying the host block into the ring. To time that
 // path and not the full-ring shortcut, no analysis thread runs: one iteration
 // is 1000 callbacks into an empty ring, which is emptied again between
-// iterations with the timer stopped. The plain copies move the same 512 stereo
+// iterations with the timer stopped. The plain copies move the same 512
 // frames with memcpy, 1000 times per iteration: into one buffer that stays in
-// the cache, and into the next of 1024 buffers as large as the ring's blocks,
-// which is the memory the callback writes to.
+// the cache, and into the next of the ring's blocks in a store as large as the
+// ring's, which is the memory the callback writes to. Each runs for stereo and
+// for 7.1 (the argument is the channel count): divide by it for the cost per channel.
 
 #include "processor/ZEVOLoudnessProcessor.h"
 
@@ -19,10 +20,9 @@
 namespace
 {
     constexpr int blockFrames = 512;
-    constexpr int channels = 2;
     constexpr int callsPerIteration = 1000;
 
-    juce::AudioBuffer<float> makeBlock()
+    juce::AudioBuffer<float> makeBlock (int channels)
     {
         juce::AudioBuffer<float> block (channels, blockFrames);
         for (int c = 0; c < channels; ++c)
@@ -33,7 +33,8 @@ namespace
 
     void plainCopy (benchmark::State& state)
     {
-        const auto block = makeBlock();
+        const auto channels = (int) state.range (0);
+        const auto block = makeBlock (channels);
         std::vector<float> destination ((size_t) (channels * blockFrames));
 
         for (auto _ : state)
@@ -50,16 +51,19 @@ namespace
 
     void plainCopyIntoRotatingBlocks (benchmark::State& state)
     {
-        const auto block = makeBlock();
-        std::vector<AudioBlock> blocks (AudioBlockRing::capacity);
+        const auto channels = (int) state.range (0);
+        const auto block = makeBlock (channels);
+        const auto blockSamples = (size_t) (AudioBlock::maxFrames * channels);
+        std::vector<float> store (AudioBlockRing::samplesFor (channels));
+        const auto blocks = store.size() / blockSamples;
         size_t next = 0;
 
         for (auto _ : state)
         {
             for (int call = 0; call < callsPerIteration; ++call)
             {
-                auto* destination = blocks[next].samples;
-                next = (next + 1) % blocks.size();
+                auto* destination = store.data() + next * blockSamples;
+                next = (next + 1) % blocks;
                 for (int c = 0; c < channels; ++c)
                     std::memcpy (destination + c * blockFrames, block.getReadPointer (c), sizeof (float) * blockFrames);
                 benchmark::DoNotOptimize (destination);
@@ -70,10 +74,12 @@ namespace
 
     void realtimeProcessBlock (benchmark::State& state)
     {
+        const auto channels = (int) state.range (0);
         ZEVOLoudnessProcessor processor;
         processor.numChannels = channels;
+        processor.ring.setChannels (channels);
         processor.analysisActive = true;
-        auto block = makeBlock();
+        auto block = makeBlock (channels);
         juce::MidiBuffer midi;
 
         for (auto _ : state)
@@ -91,8 +97,8 @@ namespace
     }
 }
 
-BENCHMARK (plainCopy);
-BENCHMARK (plainCopyIntoRotatingBlocks);
-BENCHMARK (realtimeProcessBlock);
+BENCHMARK (plainCopy)->Arg (2)->Arg (8);
+BENCHMARK (plainCopyIntoRotatingBlocks)->Arg (2)->Arg (8);
+BENCHMARK (realtimeProcessBlock)->Arg (2)->Arg (8);
 
 BENCHMARK_MAIN();

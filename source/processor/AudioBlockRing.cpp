@@ -1,13 +1,8 @@
 #include "AudioBlockRing.h"
 
-AudioBlockRing::AudioBlockRing()
-{
-    setChannels (2);
-}
-
 std::size_t AudioBlockRing::samplesFor (int numChannels)
 {
-    return numChannels <= 2 ? stereoSamples : 2 * stereoSamples;
+    return numChannels <= 2 ? stereoSamples : stereoSamples / 4 * 5;
 }
 
 void AudioBlockRing::setChannels (int numChannels)

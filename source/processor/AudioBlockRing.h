@@ -21,14 +21,15 @@ struct AudioBlock
 
     The ring is sized by samples, not by its widest slot: mono and stereo share
     1024 stereo blocks' worth (8 MiB: 1024 blocks of stereo, 2048 of mono), the
-    surround layouts get twice that (16 MiB: 682 blocks of 5.1, 512 of 7.1). */
+    surround layouts a quarter more (10 MiB: 426 blocks of 5.1, 320 of 7.1),
+    as the engine's own state grows with the channels as well.
+    It holds no blocks until it is sized for the prepared layout: a host makes
+    the processor in stereo and then changes the layout, and a store made for
+    stereo first would stay behind in the heap. */
 class AudioBlockRing
 {
 public:
     static constexpr std::size_t stereoSamples = (std::size_t) 1024 * AudioBlock::maxFrames * 2;
-
-    /** A ring for stereo. */
-    AudioBlockRing();
 
     /** Sizes the ring for a channel count and empties it. Only while neither side
         uses it; allocates only when the number of samples changes. */
@@ -54,7 +55,7 @@ public:
     AudioBlock& operator[] (int index) { return blocks[(size_t) index]; }
 
 private:
-    juce::AbstractFifo fifo { 1024 };
+    juce::AbstractFifo fifo { 1 };   // no free block until sized
     std::unique_ptr<float[]> sampleStore;
     std::size_t storeSize = 0;
     std::vector<AudioBlock> blocks;

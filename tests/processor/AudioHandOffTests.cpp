@@ -105,11 +105,14 @@ TEST_F (StalledReader, SurroundBlocksCarryEveryChannelInterleaved)
 
 TEST_F (StalledReader, RingIsSizedBySamplesNotByItsWidestSlot)
 {
-    // Mono and stereo keep today's 8 MiB; surround gets twice that, not the
-    // 32 MiB that 1024 slots of eight channels would take.
+    // Mono and stereo keep 8 MiB; surround gets 10 MiB, not the 32 MiB that
+    // 1024 slots of eight channels would take.
     const struct { int channels; int blocks; std::size_t mebibytes; } cases[] {
-        { 1, 2048, 8 }, { 2, 1024, 8 }, { 5, 819, 16 }, { 6, 682, 16 }, { 7, 585, 16 }, { 8, 512, 16 },
+        { 1, 2048, 8 }, { 2, 1024, 8 }, { 5, 512, 10 }, { 6, 426, 10 }, { 7, 365, 10 }, { 8, 320, 10 },
     };
+
+    ZEVOLoudnessProcessor unprepared;
+    EXPECT_EQ (unprepared.ring.getCapacity(), 0) << "no store before the layout is known";
 
     for (const auto& c : cases)
     {
@@ -148,6 +151,7 @@ TEST_F (StalledReader, FullRingInRealtimeCountsTheFramesWithoutABlock)
     {
         ZEVOLoudnessProcessor fresh;
         fresh.numChannels = 2;
+        fresh.ring.setChannels (2);
         fresh.analysisActive = true;
         juce::MidiBuffer midi;
 
