@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -82,16 +83,22 @@ namespace
         auto block = makeBlock (channels);
         juce::MidiBuffer midi;
 
+        // A 7.1 ring holds fewer blocks than a stereo one: as many callbacks as fit.
+        const auto calls = std::min (callsPerIteration, processor.ring.getCapacity() - 1);
+
         for (auto _ : state)
         {
             state.PauseTiming();
             processor.ring.reset();
             state.ResumeTiming();
 
-            for (int call = 0; call < callsPerIteration; ++call)
+            for (int call = 0; call < calls; ++call)
                 processor.processBlock (block, midi);
             benchmark::ClobberMemory();
         }
+
+        state.counters["ns_per_channel_per_callback"] = benchmark::Counter ((double) (state.iterations() * calls * channels),
+                                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
         if (processor.droppedFrames != 0)
             state.SkipWithError ("frames were dropped: the copy path was not timed");
     }

@@ -97,10 +97,14 @@ namespace
         }
     }
 
-    void interleaveChannel (const float* channel, int numFrames, int stride, float* interleaved)
+    // Frame by frame with the channel count known to the compiler: the block is
+    // written once, front to back, as the stereo copy writes it.
+    template <int numChannels>
+    void interleaveSurround (const float* const* channels, int numFrames, float* interleaved)
     {
         for (int f = 0; f < numFrames; ++f)
-            interleaved[f * stride] = channel[f];
+            for (int c = 0; c < numChannels; ++c)
+                interleaved[f * numChannels + c] = channels[c][f];
     }
 }
 
@@ -159,8 +163,23 @@ void ZEVOLoudnessProcessor::copyFrames (const juce::AudioBuffer<float>& buffer, 
     else if (numChannels == 2)
         interleaveStereo (first, buffer.getReadPointer (1, start), numFrames, interleaved);
     else
-        for (int c = 0; c < numChannels; ++c)
-            interleaveChannel (buffer.getReadPointer (c, start), numFrames, numChannels, interleaved + c);
+        interleaveSurround (buffer, start, numFrames, interleaved);
+}
+
+void ZEVOLoudnessProcessor::interleaveSurround (const juce::AudioBuffer<float>& buffer, int start, int numFrames, float* interleaved) const
+{
+    const float* channels[MeterSnapshot::maxChannels] {};
+
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = buffer.getReadPointer (c, start);
+
+    switch (numChannels)
+    {
+        case 5:  ::interleaveSurround<5> (channels, numFrames, interleaved); break;
+        case 6:  ::interleaveSurround<6> (channels, numFrames, interleaved); break;
+        case 7:  ::interleaveSurround<7> (channels, numFrames, interleaved); break;
+        default: ::interleaveSurround<8> (channels, numFrames, interleaved); break;
+    }
 }
 
 bool ZEVOLoudnessProcessor::waitForRoom()

@@ -130,6 +130,7 @@ private:
     void wakeOfflineCallback();
     bool queueBlocks (const juce::AudioBuffer<float>&, std::uint64_t token, bool offline);
     void copyFrames (const juce::AudioBuffer<float>&, int start, int numFrames, float* interleaved) const;
+    void interleaveSurround (const juce::AudioBuffer<float>&, int start, int numFrames, float* interleaved) const;
     bool waitForRoom();
     bool offlineWaitStep (OfflineWait&);
 
