@@ -5,6 +5,7 @@
 
 #include "editor/MeterPainter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -363,6 +364,13 @@ TEST (EditorRepaint, SurroundRowsRepaintOnlyWhatChangedAndGiveTheWholePicture)
             const auto difference = largestDifference (window, paintWhole (*meter.editor));
             EXPECT_GE (difference, 0);
             EXPECT_LE (difference, clipRounding);
+
+            // Silence: once every bar has left the scale, a refresh repaints nothing.
+            meter.publish ([] (MeterSnapshot& r) { std::fill (std::begin (r.samplePeakDbfs), std::end (r.samplePeakDbfs), minusInfinity); });
+            for (int tick = 0; tick < 120; ++tick)
+                meter.refresh();
+            meter.refresh();
+            EXPECT_TRUE (meter.editor->getAreaRepaintedByLastRefresh().isEmpty());
         }
     }
 }
