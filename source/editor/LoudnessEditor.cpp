@@ -242,7 +242,8 @@ void LoudnessEditor::paint (juce::Graphics& g)
 {
     // Rendered here rather than on every resize, so that a window opening or
     // being dragged larger renders it only at the sizes it is painted at.
-    const ChromeKey key { getWidth(), getHeight(), processorRef.target.load(), graphWindowSeconds };
+    const ChromeKey key { getWidth(), getHeight(), processorRef.target.load(), graphWindowSeconds,
+                          processorRef.getTotalNumInputChannels() };
 
     if (key != windowChromeKey)
     {

@@ -60,8 +60,9 @@ private:
         int width = 0, height = 0;
         float target = 0.0f;
         int graphWindowSeconds = 0;
+        int inputChannels = 0;
 
-        auto tied() const { return std::tie (width, height, target, graphWindowSeconds); }
+        auto tied() const { return std::tie (width, height, target, graphWindowSeconds, inputChannels); }
         bool operator!= (const ChromeKey& other) const { return tied() != other.tied(); }
     };
 

@@ -96,17 +96,19 @@ float trackPosition (juce::Rectangle<float> track, float dB)
     return track.getX() + track.getWidth() * levelFraction (dB);
 }
 
-void drawLevelRow (juce::Graphics& g, const LevelDisplayLayout::Row& row, const juce::String& letter,
-                   float samplePeak, float rms, float barLevelDb)
+void drawLevelRowFixedParts (juce::Graphics& g, const LevelDisplayLayout::Row& row, const juce::String& letter)
 {
-    const auto track = row.track;
-    const auto clipping = isClipping (samplePeak);
-
     drawLabel (g, letter, row.letter.getX(), row.letter.getY(), row.letter.getWidth(), row.letter.getHeight(),
                row.letterHeight, MeterPalette::text, true, left);
 
     g.setColour (juce::Colour (0xff060b13));
-    g.fillRoundedRectangle (track, row.trackCorner);
+    g.fillRoundedRectangle (row.track, row.trackCorner);
+}
+
+void drawLevelRow (juce::Graphics& g, const LevelDisplayLayout::Row& row, float samplePeak, float rms, float barLevelDb)
+{
+    const auto track = row.track;
+    const auto clipping = isClipping (samplePeak);
 
     const auto barWidth = track.getWidth() * levelFraction (barLevelDb);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2357ae), track.getX(), track.getY(),
@@ -136,21 +138,39 @@ juce::String rowLetter (const SpeakerLayout& speakers, int channel)
     return SpeakerLayout::labelOf (speakers[channel]);
 }
 
-void drawLevels (juce::Graphics& g, const MeterSnapshot& readings, const float (&barLevelDb)[MeterSnapshot::maxChannels],
-                 const SpeakerLayout& speakers)
+/** The surround level display's fixed parts (letters, tracks, scales) are part
+    of the chrome: eight rows would draw them on every refresh. Mono and stereo
+    draw them with their readings, as they always have. */
+bool levelFixedPartsInChrome (const SpeakerLayout& speakers)
+{
+    return speakers.size() > 2;
+}
+
+void drawLevelFixedParts (juce::Graphics& g, const SpeakerLayout& speakers)
 {
     drawCaption (g, levelCaption (speakers.size()), 44, 502, 333, 22, 10, MeterPalette::textMuted, true, left);
 
     const LevelDisplayLayout layout (speakers);
 
     for (int channel = 0; channel < layout.getNumRows(); ++channel)
-        drawLevelRow (g, layout.getRow (channel), rowLetter (speakers, channel),
-                      readings.samplePeakDbfs[channel], readings.rmsDbfs[channel], barLevelDb[channel]);
+        drawLevelRowFixedParts (g, layout.getRow (channel), rowLetter (speakers, channel));
 
     for (int column = 0; column < layout.getNumColumns(); ++column)
         for (const auto level : { -60, -45, -30, -15, 0 })
             drawCaption (g, juce::String (level), trackPosition (layout.getColumnTrack (column), (float) level) - 14,
                          LevelDisplayLayout::scaleTop, 28, 15, 8, MeterPalette::textMuted, false, centred);
+}
+
+void drawLevels (juce::Graphics& g, const MeterSnapshot& readings, const float (&barLevelDb)[MeterSnapshot::maxChannels],
+                 const SpeakerLayout& speakers)
+{
+    if (! levelFixedPartsInChrome (speakers))
+        drawLevelFixedParts (g, speakers);
+
+    const LevelDisplayLayout layout (speakers);
+
+    for (int channel = 0; channel < layout.getNumRows(); ++channel)
+        drawLevelRow (g, layout.getRow (channel), readings.samplePeakDbfs[channel], readings.rmsDbfs[channel], barLevelDb[channel]);
 }
 
 void drawFooter (juce::Graphics& g, const ZEVOLoudnessProcessor& processor, bool warning)
@@ -193,6 +213,10 @@ void drawChrome (juce::Graphics& g, const MeterPaintState& state)
     drawPanel (g, 696, 536, 320, 64);
 
     paintGraphChrome (g, state.processor.target.load(), state.graphWindowSeconds);
+
+    const auto speakers = SpeakerLayout::forChannelCount (state.processor.getTotalNumInputChannels());
+    if (levelFixedPartsInChrome (speakers))
+        drawLevelFixedParts (g, speakers);
 }
 
 /** The status, the reading cards and the stereo level display. */

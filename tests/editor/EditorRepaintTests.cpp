@@ -496,3 +496,23 @@ TEST (EditorRepaint, BackdropGivesOnlyThePixelsUnderTheShortTermCurve)
         EXPECT_FALSE (fromBackdrop (460, 450)) << "over the overview's curve";
     }
 }
+
+TEST (EditorRepaint, ChromeFollowsAChangeOfLayout)
+{
+    // The surround rows' letters, tracks and scales are part of the chrome.
+    PlayingMeter meter (1040);
+    paintAsTheEditorDoes (*meter.editor);
+
+    for (const auto& layout : { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create7point1(),
+                                juce::AudioChannelSet::stereo() })
+    {
+        SCOPED_TRACE (layout.getDescription());
+        meter.processor.setChannelLayoutOfBus (true, 0, layout);
+        meter.processor.setChannelLayoutOfBus (false, 0, layout);
+        meter.refresh();
+
+        const auto difference = largestDifference (paintAsTheEditorDoes (*meter.editor), paintWithoutCache (*meter.editor));
+        EXPECT_GE (difference, 0);
+        EXPECT_LE (difference, 1);
+    }
+}
