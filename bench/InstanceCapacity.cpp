@@ -11,7 +11,11 @@
 // queued backlog did not grow over its second half (a growing backlog would
 // fill the rings later and drop frames).
 //
+// Memory: N instances of each layout are prepared; their resident growth
+// divided by N is what one more instance of that layout costs.
+//
 // Usage: zevo_instance_capacity [seconds per trial, default 8]
+//        zevo_instance_capacity --memory <channels: 1, 2, 6 or 8>
 
 #include "analysis/LoudnessAnalyzer.h"
 #include "processor/ZEVOLoudnessProcessor.h"
@@ -19,9 +23,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -83,6 +89,47 @@ namespace
         return queued;
     }
 
+    double residentMiB()
+    {
+        std::ifstream statm ("/proc/self/statm");
+        long pages = 0, resident = 0;
+        statm >> pages >> resident;
+        return (double) resident * (double) ::sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+    }
+
+    /** The resident growth per instance of the layout, over count instances: once
+        prepared, and once each has measured 4 s of audio (the engine fills its
+        3 s window only as audio comes). */
+    std::pair<double, double> residentMiBPerInstance (const juce::AudioChannelSet& layout, int count)
+    {
+        const auto before = residentMiB();
+        std::vector<std::unique_ptr<ZEVOLoudnessProcessor>> instances;
+
+        for (int i = 0; i < count; ++i)
+        {
+            auto& instance = *instances.emplace_back (std::make_unique<ZEVOLoudnessProcessor>());
+            instance.setChannelLayoutOfBus (true, 0, layout);
+            instance.setChannelLayoutOfBus (false, 0, layout);
+            instance.setNonRealtime (true);
+            instance.prepareToPlay (sampleRate, blockFrames);
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        const auto prepared = (residentMiB() - before) / count;
+
+        juce::AudioBuffer<float> block (layout.size(), blockFrames);
+        for (int c = 0; c < layout.size(); ++c)
+            for (int f = 0; f < blockFrames; ++f)
+                block.setSample (c, f, 0.3f * (float) std::sin (0.05 * f + c));
+
+        juce::MidiBuffer midi;
+        for (auto& instance : instances)
+            for (int done = 0; done < 4 * (int) sampleRate; done += blockFrames)
+                instance->processBlock (block, midi);
+
+        return { prepared, (residentMiB() - before) / count };
+    }
+
     TrialResult runTrial (int numInstances, double seconds)
     {
         std::vector<std::unique_ptr<ZEVOLoudnessProcessor>> instances;
@@ -119,6 +166,17 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     const double trialSeconds = argc > 1 ? std::max (2.0, std::atof (argv[1])) : 8.0;
+
+    // Memory is measured in a process of its own per layout: freed memory kept by
+    // the allocator would hide what a later layout costs.
+    if (argc > 2 && juce::String (argv[1]) == "--memory")
+    {
+        const auto layout = juce::AudioChannelSet::canonicalChannelSet (juce::String (argv[2]).getIntValue());
+        const auto [prepared, measuring] = residentMiBPerInstance (layout, 16);
+        std::cout << "resident memory per " << layout.getDescription() << " instance: " << juce::String (prepared, 1)
+                  << " MiB prepared, " << juce::String (measuring, 1) << " MiB after 4 s of audio (16 instances)\n";
+        return 0;
+    }
 
     const double ceiling = engineStreamsPerCore();
     std::cout << "engine ceiling: " << ceiling << " real-time stereo 48 kHz streams (one core of engine work)\n";

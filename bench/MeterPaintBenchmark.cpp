@@ -82,6 +82,13 @@ MeterSnapshot readingsForTick (int tick)
     readings.samplePeakDbfs[1] = -3.2f + wobble;
     readings.rmsDbfs[0] = -14.0f - wobble;
     readings.rmsDbfs[1] = -16.0f - wobble;
+
+    // A surround window's further channels move as well (a stereo window does not show them).
+    for (int c = 2; c < MeterSnapshot::maxChannels; ++c)
+    {
+        readings.samplePeakDbfs[c] = -4.0f - (float) c + wobble;
+        readings.rmsDbfs[c] = -17.0f - (float) c - wobble;
+    }
     readings.measuredSeconds = 125.0 + (double) tick;
     readings.valid = true;
     return readings;
@@ -106,9 +113,12 @@ void paintWholeWindow (LoudnessEditor& editor, juce::Image& window)
 /** A processor with a full minute of history and an editor on it at the given width. */
 struct OpenMeter
 {
-    OpenMeter (int width, MomentaryShape momentaryShape)
+    OpenMeter (int width, MomentaryShape momentaryShape, const juce::AudioChannelSet& layout = juce::AudioChannelSet::stereo())
         : momentaryAt (momentaryShape)
     {
+        processor.setChannelLayoutOfBus (true, 0, layout);
+        processor.setChannelLayoutOfBus (false, 0, layout);
+
         for (size_t i = 0; i < 2 * ZEVOLoudnessProcessor::historyLength; ++i)
             appendHistoryPoint (processor, momentaryAt);
 
@@ -143,9 +153,10 @@ void reportFrameShare (benchmark::State& state, double cpuSeconds)
     paintAsThePeerDoes (*meter.editor, meter.window, meter.editor->getAreaRepaintedByLastRefresh());
 }
 
-void measurePlaybackRefresh (benchmark::State& state, MomentaryShape momentaryAt)
+void measurePlaybackRefresh (benchmark::State& state, MomentaryShape momentaryAt,
+                             const juce::AudioChannelSet& layout = juce::AudioChannelSet::stereo())
 {
-    OpenMeter meter ((int) state.range (0), momentaryAt);
+    OpenMeter meter ((int) state.range (0), momentaryAt, layout);
     int tick = 0;
     const auto cpuStart = threadCpuSeconds();
 
@@ -163,6 +174,12 @@ void playbackRefresh (benchmark::State& state)
 void playbackRefreshSawtooth (benchmark::State& state)
 {
     measurePlaybackRefresh (state, sawtoothMomentary);
+}
+
+/** A 7.1 window: eight level rows move on every refresh instead of two. */
+void playbackRefreshSevenPointOne (benchmark::State& state)
+{
+    measurePlaybackRefresh (state, sweepingMomentary, juce::AudioChannelSet::create7point1());
 }
 
 void fullRepaint (benchmark::State& state)
@@ -187,6 +204,7 @@ void atEveryWindowSize (benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK (playbackRefresh)->Apply (atEveryWindowSize);
 BENCHMARK (playbackRefreshSawtooth)->Apply (atEveryWindowSize);
+BENCHMARK (playbackRefreshSevenPointOne)->Apply (atEveryWindowSize);
 BENCHMARK (fullRepaint)->Apply (atEveryWindowSize);
 
 int main (int argc, char** argv)

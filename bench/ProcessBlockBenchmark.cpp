@@ -3,17 +3,20 @@
 // The callback's cost is copying the host block into the ring. To time that
 // path and not the full-ring shortcut, no analysis thread runs: one iteration
 // is 1000 callbacks into an empty ring, which is emptied again between
-// iterations with the timer stopped. The plain copies move the same 512 stereo
+// iterations with the timer stopped. The plain copies move the same 512
 // frames with memcpy, 1000 times per iteration: into one buffer that stays in
-// the cache, and into the next of 1024 buffers as large as the ring's blocks,
-// which is the memory the callback writes to. The callback is timed without a
-// play head (argument 0) and following a host that plays (argument 1).
+// the cache, and into the next of the ring's blocks in a store as large as the
+// ring's, which is the memory the callback writes to. Each runs for stereo and
+// for 7.1 (the first argument is the channel count): divide by it for the cost
+// per channel. The callback is timed without a play head (second argument 0)
+// and following a host that plays (1).
 
 #include "../tests/support/TestPlayHead.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -21,10 +24,9 @@
 namespace
 {
     constexpr int blockFrames = 512;
-    constexpr int channels = 2;
     constexpr int callsPerIteration = 1000;
 
-    juce::AudioBuffer<float> makeBlock()
+    juce::AudioBuffer<float> makeBlock (int channels)
     {
         juce::AudioBuffer<float> block (channels, blockFrames);
         for (int c = 0; c < channels; ++c)
@@ -35,7 +37,8 @@ namespace
 
     void plainCopy (benchmark::State& state)
     {
-        const auto block = makeBlock();
+        const auto channels = (int) state.range (0);
+        const auto block = makeBlock (channels);
         std::vector<float> destination ((size_t) (channels * blockFrames));
 
         for (auto _ : state)
@@ -52,16 +55,19 @@ namespace
 
     void plainCopyIntoRotatingBlocks (benchmark::State& state)
     {
-        const auto block = makeBlock();
-        std::vector<AudioBlock> blocks (AudioBlockRing::capacity);
+        const auto channels = (int) state.range (0);
+        const auto block = makeBlock (channels);
+        const auto blockSamples = (size_t) (AudioBlock::maxFrames * channels);
+        std::vector<float> store (AudioBlockRing::samplesFor (channels));
+        const auto blocks = store.size() / blockSamples;
         size_t next = 0;
 
         for (auto _ : state)
         {
             for (int call = 0; call < callsPerIteration; ++call)
             {
-                auto* destination = blocks[next].samples;
-                next = (next + 1) % blocks.size();
+                auto* destination = store.data() + next * blockSamples;
+                next = (next + 1) % blocks;
                 for (int c = 0; c < channels; ++c)
                     std::memcpy (destination + c * blockFrames, block.getReadPointer (c), sizeof (float) * blockFrames);
                 benchmark::DoNotOptimize (destination);
@@ -72,14 +78,19 @@ namespace
 
     void realtimeProcessBlock (benchmark::State& state)
     {
+        const auto channels = (int) state.range (0);
         ZEVOLoudnessProcessor processor;
         processor.numChannels = channels;
+        processor.ring.setChannels (channels);
         processor.analysisActive = true;
         TestPlayHead playingHost;
         playingHost.setPlaying (true);
-        processor.setPlayHead (state.range (0) != 0 ? &playingHost : nullptr);
-        auto block = makeBlock();
+        processor.setPlayHead (state.range (1) != 0 ? &playingHost : nullptr);
+        auto block = makeBlock (channels);
         juce::MidiBuffer midi;
+
+        // A 7.1 ring holds fewer blocks than a stereo one: as many callbacks as fit.
+        const auto calls = std::min (callsPerIteration, processor.ring.getCapacity() - 1);
 
         for (auto _ : state)
         {
@@ -87,17 +98,20 @@ namespace
             processor.ring.reset();
             state.ResumeTiming();
 
-            for (int call = 0; call < callsPerIteration; ++call)
+            for (int call = 0; call < calls; ++call)
                 processor.processBlock (block, midi);
             benchmark::ClobberMemory();
         }
+
+        state.counters["ns_per_channel_per_callback"] = benchmark::Counter ((double) (state.iterations() * calls * channels),
+                                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
         if (processor.droppedFrames != 0)
             state.SkipWithError ("frames were dropped: the copy path was not timed");
     }
 }
 
-BENCHMARK (plainCopy);
-BENCHMARK (plainCopyIntoRotatingBlocks);
-BENCHMARK (realtimeProcessBlock)->Arg (0)->Arg (1);
+BENCHMARK (plainCopy)->Arg (2)->Arg (8);
+BENCHMARK (plainCopyIntoRotatingBlocks)->Arg (2)->Arg (8);
+BENCHMARK (realtimeProcessBlock)->Args ({ 2, 0 })->Args ({ 8, 0 })->Args ({ 2, 1 });
 
 BENCHMARK_MAIN();

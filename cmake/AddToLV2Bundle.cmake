@@ -1,9 +1,10 @@
 # cmake -Dturtle=<folder> -Dbundle=<bundle folder> -Dsuffix=<name> -Dchannels=<count>
-#       -Dentries=<file> -P AddToLV2Bundle.cmake
-# Brings a second plug-in's description, which JUCE's LV2 helper wrote into a
+#       -Dentries=<file> -Dall_entries=<file>|<file>|... -P AddToLV2Bundle.cmake
+# Brings a further plug-in's description, which JUCE's LV2 helper wrote into a
 # folder of its own, into the bundle (see LV2Bundle.cmake): dsp.ttl and ui.ttl
 # become dsp-<suffix>.ttl and ui-<suffix>.ttl, the manifest entries point at
-# those names, are kept in <entries>, and join the bundle's manifest.ttl.
+# those names, are kept in <entries>, and join the bundle's manifest.ttl with
+# those of the other plug-ins built so far (all_entries).
 file(READ "${turtle}/manifest.ttl" text)
 file(READ "${turtle}/dsp.ttl" description)
 

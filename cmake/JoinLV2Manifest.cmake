@@ -1,19 +1,28 @@
-# cmake -Dmanifest=<bundle>/manifest.ttl -Dentries=<file> -P JoinLV2Manifest.cmake
-# Puts the manifest entries of the bundle's second plug-in (AddToLV2Bundle.cmake)
-# after the bundle's own, in place of any put there before. Until that plug-in
-# has been built there is nothing to join.
-if(NOT EXISTS "${entries}")
-    return()
-endif()
+# cmake -Dmanifest=<bundle>/manifest.ttl -Dall_entries=<file>|<file>|... -P JoinLV2Manifest.cmake
+# Puts the manifest entries of the bundle's other plug-ins (AddToLV2Bundle.cmake)
+# after the bundle's own, in the order given, in place of any put there before.
+# A plug-in not built yet has no entries to join.
+set(heading "# The bundle's other plug-ins, joined by the build\n")
 
-set(heading "# The bundle's second plug-in, joined by the build\n")
+string(REPLACE "|" ";" entry_files "${all_entries}")
+set(joined "")
+
+foreach(entries IN LISTS entry_files)
+    if(EXISTS "${entries}")
+        file(READ "${entries}" text)
+        string(APPEND joined "${text}")
+    endif()
+endforeach()
 
 file(READ "${manifest}" text)
-file(READ "${entries}" joined)
 string(FIND "${text}" "${heading}" start)
 
 if(start GREATER_EQUAL 0)
     string(SUBSTRING "${text}" 0 ${start} text)
 endif()
 
-file(WRITE "${manifest}" "${text}${heading}${joined}")
+if(joined STREQUAL "")
+    file(WRITE "${manifest}" "${text}")
+else()
+    file(WRITE "${manifest}" "${text}${heading}${joined}")
+endif()

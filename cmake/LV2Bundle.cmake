@@ -17,69 +17,94 @@ add_custom_command(TARGET ZEVOLoudnessMeter_LV2 POST_BUILD
 # them (source/lv2/GuardedLV2Entry.cpp); the client's own entry point is
 # renamed, so hosts find that one.
 set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp"
-        source/lv2/MonoLV2Client.cpp
+        source/lv2/LayoutLV2Client.cpp
     PROPERTIES COMPILE_DEFINITIONS lv2_descriptor=juceLv2Descriptor)
 target_sources(ZEVOLoudnessMeter_LV2 PRIVATE source/lv2/GuardedLV2Entry.cpp)
 
-# The mono plug-in, in the same bundle. LV2 ports are fixed, so the two layouts
-# the VST3 plug-in offers are two LV2 plug-ins: the stereo one above, and this
-# one, JUCE's LV2 client compiled once more with its own URI, name and one
-# channel in and out (source/lv2/MonoLV2Client.cpp), linking the same shared
-# code. It is set up as JUCE sets up its own LV2 target, without a second
-# juce_add_plugin, which would compile every JUCE module once more.
-get_target_property(lv2_bundle ZEVOLoudnessMeter_LV2 LIBRARY_OUTPUT_DIRECTORY)
-add_library(ZEVOLoudnessMeter_LV2Mono MODULE
-    source/lv2/MonoLV2Client.cpp
-    source/lv2/GuardedLV2Entry.cpp)
-target_compile_definitions(ZEVOLoudnessMeter_LV2Mono PRIVATE
-    $<TARGET_PROPERTY:juce_audio_plugin_client_LV2,INTERFACE_COMPILE_DEFINITIONS>
-    "ZEVO_LV2_MONO_URI=\"${ZEVO_LV2_MONO_URI}\""
-    "ZEVO_LV2_MONO_NAME=\"${ZEVO_LV2_MONO_NAME}\"")
-target_include_directories(ZEVOLoudnessMeter_LV2Mono PRIVATE
-    $<TARGET_PROPERTY:ZEVOLoudnessMeter,INCLUDE_DIRECTORIES>)
-target_link_libraries(ZEVOLoudnessMeter_LV2Mono PRIVATE ZEVOLoudnessMeter)
-target_link_options(ZEVOLoudnessMeter_LV2Mono PRIVATE
-    "-Wl,--no-undefined"
-    "-Wl,--version-script=${PROJECT_SOURCE_DIR}/source/lv2/LV2Exports.map")
-set_property(TARGET ZEVOLoudnessMeter_LV2Mono APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/source/lv2/LV2Exports.map")
-set_target_properties(ZEVOLoudnessMeter_LV2Mono PROPERTIES
-    OUTPUT_NAME "ZEVO Loudness Meter Mono"
-    LIBRARY_OUTPUT_DIRECTORY "${lv2_bundle}"
-    VISIBILITY_INLINES_HIDDEN TRUE
-    C_VISIBILITY_PRESET hidden
-    CXX_VISIBILITY_PRESET hidden)
-add_dependencies(ZEVOLoudnessMeter_All ZEVOLoudnessMeter_LV2Mono)
-
+# The mono, 5.1 and 7.1 plug-ins, in the same bundle. LV2 ports are fixed, so
+# the layouts LV2 hosts get are LV2 plug-ins of their own: the stereo one
+# above, and for each further layout JUCE's LV2 client compiled once more with
+# its own URI, name and channel count in and out (source/lv2/LayoutLV2Client.cpp),
+# linking the same shared code. Each is set up as JUCE sets up its own LV2
+# target, without a second juce_add_plugin, which would compile every JUCE
+# module once more. (The VST3 plug-in also takes 5.0 and 7.0; LV2 hosts get the
+# layouts with an LFE.)
+#
 # JUCE's helper names the Turtle files it writes manifest.ttl, dsp.ttl and
-# ui.ttl, beside the module it is given: for the mono plug-in it writes them in
-# a folder of their own, through a link to the module. The description is
+# ui.ttl, beside the module it is given: for each further plug-in it writes them
+# in a folder of its own, through a link to the module. The description is
 # mended as the stereo one is, its files take names of their own in the bundle
-# (dsp-mono.ttl, ui-mono.ttl), and its manifest entries join the bundle's
-# manifest.ttl, also after the stereo module is linked again and JUCE's helper
-# has written that file anew. The mono module is linked after the stereo one,
-# so the two never write the manifest at the same time.
-set(lv2_mono_turtle "${CMAKE_CURRENT_BINARY_DIR}/lv2-mono-turtle")
-set(lv2_mono_manifest "${lv2_mono_turtle}/manifest-entries.ttl")
-add_dependencies(ZEVOLoudnessMeter_LV2Mono ZEVOLoudnessMeter_LV2)
-add_custom_command(TARGET ZEVOLoudnessMeter_LV2Mono POST_BUILD
-    COMMAND "${CMAKE_COMMAND}" -E make_directory "${lv2_mono_turtle}"
-    COMMAND "${CMAKE_COMMAND}" -E create_symlink
-        "$<TARGET_FILE:ZEVOLoudnessMeter_LV2Mono>" "${lv2_mono_turtle}/$<TARGET_FILE_NAME:ZEVOLoudnessMeter_LV2Mono>"
-    COMMAND juce_lv2_helper "${lv2_mono_turtle}/$<TARGET_FILE_NAME:ZEVOLoudnessMeter_LV2Mono>"
-    COMMAND "${CMAKE_COMMAND}"
-        "-Dturtle=${lv2_mono_turtle}/dsp.ttl"
-        -P "${CMAKE_CURRENT_LIST_DIR}/MendLV2Description.cmake"
-    COMMAND "${CMAKE_COMMAND}"
-        "-Dturtle=${lv2_mono_turtle}"
-        "-Dbundle=${lv2_bundle}"
-        -Dsuffix=mono
-        -Dchannels=1
-        "-Dentries=${lv2_mono_manifest}"
-        -P "${CMAKE_CURRENT_LIST_DIR}/AddToLV2Bundle.cmake"
-    VERBATIM)
+# (dsp-<suffix>.ttl, ui-<suffix>.ttl), and its manifest entries join the
+# bundle's manifest.ttl, also after the stereo module is linked again and
+# JUCE's helper has written that file anew. The modules are linked one after
+# the other, so no two of them write the manifest at the same time.
+get_target_property(lv2_bundle ZEVOLoudnessMeter_LV2 LIBRARY_OUTPUT_DIRECTORY)
+set(lv2_previous_module ZEVOLoudnessMeter_LV2)
+
+# zevo_add_lv2_layout(<target> <file suffix> <module name word> <channels> <URI> <name> [<mend options>])
+function(zevo_add_lv2_layout target suffix word channels uri name)
+    set(turtle "${CMAKE_CURRENT_BINARY_DIR}/lv2-${suffix}-turtle")
+    set(entries "${turtle}/manifest-entries.ttl")
+
+    add_library(${target} MODULE
+        source/lv2/LayoutLV2Client.cpp
+        source/lv2/GuardedLV2Entry.cpp)
+    target_compile_definitions(${target} PRIVATE
+        $<TARGET_PROPERTY:juce_audio_plugin_client_LV2,INTERFACE_COMPILE_DEFINITIONS>
+        "ZEVO_LV2_LAYOUT_URI=\"${uri}\""
+        "ZEVO_LV2_LAYOUT_NAME=\"${name}\""
+        "ZEVO_LV2_LAYOUT_CHANNELS=${channels}")
+    target_include_directories(${target} PRIVATE
+        $<TARGET_PROPERTY:ZEVOLoudnessMeter,INCLUDE_DIRECTORIES>)
+    target_link_libraries(${target} PRIVATE ZEVOLoudnessMeter)
+    target_link_options(${target} PRIVATE
+        "-Wl,--no-undefined"
+        "-Wl,--version-script=${PROJECT_SOURCE_DIR}/source/lv2/LV2Exports.map")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/source/lv2/LV2Exports.map")
+    set_target_properties(${target} PROPERTIES
+        OUTPUT_NAME "ZEVO Loudness Meter ${word}"
+        LIBRARY_OUTPUT_DIRECTORY "${lv2_bundle}"
+        VISIBILITY_INLINES_HIDDEN TRUE
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden)
+    add_dependencies(ZEVOLoudnessMeter_All ${target})
+    add_dependencies(${target} ${lv2_previous_module})
+    set(lv2_previous_module ${target} PARENT_SCOPE)
+
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${turtle}"
+        COMMAND "${CMAKE_COMMAND}" -E create_symlink
+            "$<TARGET_FILE:${target}>" "${turtle}/$<TARGET_FILE_NAME:${target}>"
+        COMMAND juce_lv2_helper "${turtle}/$<TARGET_FILE_NAME:${target}>"
+        COMMAND "${CMAKE_COMMAND}"
+            "-Dturtle=${turtle}/dsp.ttl"
+            ${ARGN}
+            -P "${PROJECT_SOURCE_DIR}/cmake/MendLV2Description.cmake"
+        COMMAND "${CMAKE_COMMAND}"
+            "-Dturtle=${turtle}"
+            "-Dbundle=${lv2_bundle}"
+            "-Dsuffix=${suffix}"
+            "-Dchannels=${channels}"
+            "-Dentries=${entries}"
+            "-Dall_entries=${ZEVO_LV2_LAYOUT_ENTRIES}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/AddToLV2Bundle.cmake"
+        VERBATIM)
+endfunction()
+
+# Every layout's manifest entries, in the order they stand in the bundle's manifest.
+set(ZEVO_LV2_LAYOUT_ENTRIES "")
+foreach(suffix mono 5.1 7.1)
+    string(APPEND ZEVO_LV2_LAYOUT_ENTRIES "${CMAKE_CURRENT_BINARY_DIR}/lv2-${suffix}-turtle/manifest-entries.ttl|")
+endforeach()
+
+zevo_add_lv2_layout(ZEVOLoudnessMeter_LV2Mono mono Mono 1 "${ZEVO_LV2_MONO_URI}" "${ZEVO_LV2_MONO_NAME}")
+# JUCE gives 5.1's surround pair no LV2 designation; LV2's 5.1 group names them its rear pair.
+zevo_add_lv2_layout(ZEVOLoudnessMeter_LV2FivePointOne 5.1 5.1 6 "${ZEVO_LV2_5POINT1_URI}" "${ZEVO_LV2_5POINT1_NAME}" -Drear_pair=5)
+zevo_add_lv2_layout(ZEVOLoudnessMeter_LV2SevenPointOne 7.1 7.1 8 "${ZEVO_LV2_7POINT1_URI}" "${ZEVO_LV2_7POINT1_NAME}")
+
 add_custom_command(TARGET ZEVOLoudnessMeter_LV2 POST_BUILD
     COMMAND "${CMAKE_COMMAND}"
         "-Dmanifest=${lv2_bundle}/manifest.ttl"
-        "-Dentries=${lv2_mono_manifest}"
+        "-Dall_entries=${ZEVO_LV2_LAYOUT_ENTRIES}"
         -P "${CMAKE_CURRENT_LIST_DIR}/JoinLV2Manifest.cmake"
     VERBATIM)

@@ -1,5 +1,7 @@
-# cmake -Dturtle=<bundle>/dsp.ttl -P MendLV2Description.cmake
+# cmake -Dturtle=<bundle>/dsp.ttl [-Drear_pair=<channel>] -P MendLV2Description.cmake
 # Rewrites the plug-in description that JUCE's LV2 helper wrote (see LV2Bundle.cmake).
+# rear_pair names the first of two channels that JUCE leaves without a
+# designation, 5.1's surround pair: LV2's 5.1 group calls them its rear pair.
 file(READ "${turtle}" text)
 
 string(REGEX REPLACE "[ \t]*foaf:(homepage|mbox) <> ;\n" "" text "${text}")
@@ -7,6 +9,29 @@ string(REPLACE "\ta lv2:Plugin ;\n" "\ta lv2:AnalyserPlugin ;\n" text "${text}")
 
 if(text MATCHES "foaf:(homepage|mbox) <>" OR NOT text MATCHES "lv2:AnalyserPlugin")
     message(FATAL_ERROR "${turtle} is not laid out as expected; the LV2 description was not mended")
+endif()
+
+if(DEFINED rear_pair)
+    math(EXPR right_channel "${rear_pair} + 1")
+
+    foreach(port "In;in;input" "Out;out;output")
+        list(GET port 0 name)
+        list(GET port 1 symbol)
+        list(GET port 2 group)
+
+        foreach(channel_and_side "${rear_pair};rearLeft" "${right_channel};rearRight")
+            list(GET channel_and_side 0 channel)
+            list(GET channel_and_side 1 side)
+            set(undesignated "\t\tlv2:symbol \"audio_${symbol}_${channel}\" ;\n\t\tlv2:name \"Audio ${name} ${channel}\" ;\n\t\tpg:group plug:${group}_group_1 ;\n")
+
+            string(FIND "${text}" "${undesignated}\t]" found)
+            if(found LESS 0)
+                message(FATAL_ERROR "${turtle} has no undesignated port audio_${symbol}_${channel}; the LV2 description was not mended")
+            endif()
+
+            string(REPLACE "${undesignated}" "${undesignated}\t\tlv2:designation <http://lv2plug.in/ns/ext/port-groups#${side}> ;\n" text "${text}")
+        endforeach()
+    endforeach()
 endif()
 
 file(WRITE "${turtle}" "${text}")

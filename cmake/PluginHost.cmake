@@ -15,7 +15,11 @@ function(zevo_add_plugin_host target)
         "ZEVO_LV2_BUNDLE=\"$<TARGET_FILE_DIR:ZEVOLoudnessMeter_LV2>\""
         "ZEVO_LV2_URI=\"${ZEVO_LV2_URI}\""
         "ZEVO_LV2_MONO_URI=\"${ZEVO_LV2_MONO_URI}\""
-        "ZEVO_LV2_MONO_NAME=\"${ZEVO_LV2_MONO_NAME}\"")
+        "ZEVO_LV2_MONO_NAME=\"${ZEVO_LV2_MONO_NAME}\""
+        "ZEVO_LV2_5POINT1_URI=\"${ZEVO_LV2_5POINT1_URI}\""
+        "ZEVO_LV2_5POINT1_NAME=\"${ZEVO_LV2_5POINT1_NAME}\""
+        "ZEVO_LV2_7POINT1_URI=\"${ZEVO_LV2_7POINT1_URI}\""
+        "ZEVO_LV2_7POINT1_NAME=\"${ZEVO_LV2_7POINT1_NAME}\"")
     target_include_directories(${target} PRIVATE
         ${PROJECT_SOURCE_DIR}/tests/support
         ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK)
@@ -23,5 +27,6 @@ function(zevo_add_plugin_host target)
         juce::juce_audio_processors
         juce::juce_recommended_config_flags
         X11)
-    add_dependencies(${target} ZEVOLoudnessMeter_VST3 ZEVOLoudnessMeter_LV2 ZEVOLoudnessMeter_LV2Mono)
+    add_dependencies(${target} ZEVOLoudnessMeter_VST3 ZEVOLoudnessMeter_LV2 ZEVOLoudnessMeter_LV2Mono
+        ZEVOLoudnessMeter_LV2FivePointOne ZEVOLoudnessMeter_LV2SevenPointOne)
 endfunction()

@@ -1,5 +1,7 @@
 #include "MeasureArguments.h"
 
+#include "analysis/SpeakerLayout.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <unistd.h>
@@ -8,14 +10,15 @@ namespace
 {
     const juce::StringArray valueOptions { "--block", "--history", "--png", "--width", "--jobs", "--csv", "--target",
                                            "--ceiling", "--tolerance", "--preset", "--profile", "--profiles-file",
-                                           "--normalize", "--shard", "--stream", "--normalize-as",
+                                           "--normalize", "--shard", "--stream", "--normalize-as", "--layout",
                                            MeasureArguments::workerOption, MeasureArguments::correctedFileOption,
                                            MeasureArguments::albumGainOption };
 
     // The options that change what is measured or printed for one file: a
     // worker process is given them as they were written.
     const juce::StringArray measurementValueOptions { "--block", "--width", "--target", "--ceiling", "--tolerance", "--preset",
-                                                      "--profile", "--profiles-file", "--stream", "--normalize-as" };
+                                                      "--profile", "--profiles-file", "--stream", "--normalize-as",
+                                                      "--layout" };
 
     /** A plain decimal number, or 0 for anything else. */
     int wholeNumberOf (const juce::String& text)
@@ -117,12 +120,27 @@ bool MeasureArguments::parseValueOption (const juce::String& option, const juce:
         return parseWorkerParent (value);
     if (option == albumGainOption)
         return parseAlbumGain (value);
+    if (option == "--layout")
+        return parseChannelOrder (value);
 
     if (value.isEmpty())
         return fail (option + " needs a file name");
 
     (option == "--csv" ? csvPath : option == "--png" ? picturePath : option == "--normalize" ? normalizeFolder
         : option == correctedFileOption ? correctedPath : option == "--profiles-file" ? profilesFile : historyPath) = value;
+    return true;
+}
+
+bool MeasureArguments::parseChannelOrder (const juce::String& text)
+{
+    const auto named = text.equalsIgnoreCase ("itu") || text.equalsIgnoreCase ("film");
+    const auto listed = juce::StringArray::fromTokens (text, ",", "").size();
+
+    if (! named && SpeakerLayout::parse (text, listed).isEmpty())
+        return fail ("--layout takes itu, film or a comma list of distinct speakers (L, R, C, LFE, Ls, Rs, Lss, Rss, Lrs, Rrs), not "
+                     + text.quoted());
+
+    channelOrder = text;
     return true;
 }
 
@@ -375,6 +393,12 @@ juce::String MeasureArguments::getUsage()
            "  readings. - reads standard input. A folder stands for the audio files inside\n"
            "  it and its subfolders, in sorted order.\n"
            "  With no file it measures a built-in reference programme.\n"
+           "  Mono, stereo, 5.0, 5.1, 7.0 and 7.1 are measured, in the channel order the\n"
+           "  file states (WAV channel mask, FLAC, Ogg); without one, 5 channels are\n"
+           "  L R C Ls Rs, 6 are L R C LFE Ls Rs and 8 are L R C LFE Lrs Rrs Lss Rss.\n"
+           "  --layout ORDER    the channels' order, for files that state none or a wrong one:\n"
+           "                    itu (L R C LFE Ls Rs), film (L C R Ls Rs LFE) or a comma list\n"
+           "                    of L, R, C, LFE, Ls, Rs, Lss, Rss, Lrs, Rrs\n"
            "  --json            one JSON object per file, on one line\n"
            "  --block N         host block size in frames (1 to 65536, default 65536)\n"
            "  --history FILE    write the 100 ms history (time, momentary, short-term, true\n"
@@ -411,7 +435,7 @@ juce::String MeasureArguments::getUsage()
            "  --stream N        measure the N-th audio stream of each file (default 1)\n"
            "  --version         print the versions of the tool and of the libraries it uses\n"
            "Exit status: 0 all measured (and all passed), 1 a file could not be read, is damaged\n"
-           "             or has more than two channels, 2 usage error, 3 the analysis failed,\n"
+           "             or has channels in no measured layout, 2 usage error, 3 the analysis failed,\n"
 
            "             4 all measured but a file failed the check (1 and 3 take precedence).\n";
 }

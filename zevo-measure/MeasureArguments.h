@@ -78,6 +78,8 @@ public:
     juce::String picturePath;
     int pictureWidth = defaultPictureWidth;
     juce::String csvPath;
+    /** --layout: the order of the files' channels, "itu", "film" or a comma list of speakers. */
+    juce::String channelOrder;
     std::optional<DeliveryTarget> delivery;
     ProfileTable profiles;
     juce::String normalizeFolder;
@@ -110,6 +112,7 @@ private:
     bool parseAlbumGain (const juce::String& text);
     bool parseAudioStream (const juce::String& text);
     bool parseLosslessFormat (const juce::String& text);
+    bool parseChannelOrder (const juce::String& text);
     bool settleDelivery();
     bool checkCorrection();
     static std::optional<float> parseNumber (const juce::String& text);

@@ -289,7 +289,8 @@ FileReport MeasureCommand::measure (const MeasureArguments& arguments, const juc
     renderStartMs = juce::Time::getMillisecondCounterHiRes();
     const auto name = file.isEmpty() ? ReferenceProgrammeReader::getDescription() : file;
     OfflineMeasurement measurement (arguments.blockSize,
-                                    [this, name] (double seconds, double fraction) { showProgress (name, seconds, fraction); });
+                                    [this, name] (double seconds, double fraction) { showProgress (name, seconds, fraction); },
+                                    arguments.channelOrder);
 
     auto result = [&]
     {

@@ -6,7 +6,7 @@
 #include <iterator>
 
 IntervalLevels::IntervalLevels (unsigned int channelCount)
-    : channels (std::min (channelCount, 2u))
+    : channels (std::min (channelCount, (unsigned int) MeterSnapshot::maxChannels))
 {
 }
 
@@ -44,10 +44,10 @@ void IntervalLevels::readInto (MeterSnapshot& r) const
         }
     }
 
-    if (channels == 1)
+    for (auto c = (int) channels; c < MeterSnapshot::maxChannels; ++c)
     {
-        r.samplePeakDbfs[1] = MeterSnapshot::negativeInfinity;
-        r.rmsDbfs[1] = MeterSnapshot::negativeInfinity;
+        r.samplePeakDbfs[c] = MeterSnapshot::negativeInfinity;
+        r.rmsDbfs[c] = MeterSnapshot::negativeInfinity;
     }
 }
 

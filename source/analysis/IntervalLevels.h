@@ -5,7 +5,7 @@
 #include <cstdint>
 
 /** The sample peak and RMS level of each channel over a run of interleaved
-    frames of one or two channels: the level display's interval. */
+    frames of up to eight channels: the level display's interval. */
 class IntervalLevels
 {
 public:
@@ -16,15 +16,15 @@ public:
     std::uint64_t getNumFrames() const noexcept { return numFrames; }
 
     /** Writes each channel's sample peak and RMS into the record; an empty
-        interval leaves them as they are. A second channel that a mono
-        interval does not have reads negative infinity. */
+        interval leaves them as they are. A channel the layout does not have
+        reads negative infinity. */
     void readInto (MeterSnapshot&) const;
 
     void clear();
 
 private:
     unsigned int channels;
-    double sumSquares[2] {};
-    double maxAbs[2] {};
+    double sumSquares[MeterSnapshot::maxChannels] {};
+    double maxAbs[MeterSnapshot::maxChannels] {};
     std::uint64_t numFrames = 0;
 };

@@ -38,11 +38,16 @@ LoudnessAnalyzer::~LoudnessAnalyzer()
 
 bool LoudnessAnalyzer::prepare (double rate, int channelCount)
 {
+    return prepare (rate, SpeakerLayout::forChannelCount (channelCount));
+}
+
+bool LoudnessAnalyzer::prepare (double rate, const SpeakerLayout& speakers)
+{
     const std::lock_guard<std::mutex> lock (engineMutex);
 
     destroyEngineState();
     committed = MeterSnapshot::cleared();
-    channels = (unsigned int) std::max (channelCount, 0);
+    channels = (unsigned int) speakers.size();
     sampleRate = rate;
     framesTotal = 0;
     levels = IntervalLevels (channels);
@@ -53,7 +58,7 @@ bool LoudnessAnalyzer::prepare (double rate, int channelCount)
     momentaryAtBoundary = MeterSnapshot::negativeInfinity;
     shortTermAtBoundary = MeterSnapshot::negativeInfinity;
 
-    if (! std::isfinite (rate) || rate < minRate || rate > maxRate || (channelCount != 1 && channelCount != 2))
+    if (! std::isfinite (rate) || rate < minRate || rate > maxRate || speakers.getChannelSet().isDisabled())
         return false;
 
     // At these rates every 10 ms piece has the same length and the engine's
@@ -64,9 +69,23 @@ bool LoudnessAnalyzer::prepare (double rate, int channelCount)
     boundaryIndex = 1;
     nextBoundaryFrame = boundaryFrame (boundaryIndex);
     const auto wholeRate = (unsigned long) std::lround (rate);
-    truePeaks.prepare (wholeRate, channelCount);
+    truePeaks.prepare (wholeRate, (int) channels);
     engineState = ebur128_init (channels, wholeRate, engineMode);
-    return engineState != nullptr;
+    return engineState != nullptr && placeChannels (speakers);
+}
+
+bool LoudnessAnalyzer::placeChannels (const SpeakerLayout& speakers)
+{
+    for (int c = 0; c < speakers.size(); ++c)
+    {
+        if (ebur128_set_channel (engineState, (unsigned int) c, SpeakerLayout::engineChannelOf (speakers[c])) != EBUR128_SUCCESS)
+        {
+            destroyEngineState();
+            return false;
+        }
+    }
+
+    return true;
 }
 
 bool LoudnessAnalyzer::addFrames (const float* frames, int count)

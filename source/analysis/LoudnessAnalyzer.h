@@ -7,6 +7,7 @@
 #include "TenMillisecondEnergies.h"
 #include "TruePeakMeter.h"
 #include "MeterSnapshot.h"
+#include "SpeakerLayout.h"
 
 #include <ebur128.h>
 
@@ -18,8 +19,10 @@
 extern std::mutex engineMutex;
 
 /** Wraps one libebur128 state and turns it into MeterSnapshot records.
-    Fed interleaved float frames of one or two channels. The true peak is
-    measured beside the engine, with the engine's own oversampling filter. */
+    Fed interleaved float frames of a mono, stereo, 5.0, 5.1, 7.0 or 7.1
+    programme; each channel is weighted by the position of its speaker. The
+    true peak is measured beside the engine, with the engine's own
+    oversampling filter. */
 class LoudnessAnalyzer
 {
 public:
@@ -29,7 +32,11 @@ public:
     LoudnessAnalyzer& operator= (const LoudnessAnalyzer&) = delete;
 
     /** Starts a measurement from zero. False for a rate outside 8000..384000 Hz,
-        a channel count other than 1 or 2, or an engine that cannot be created. */
+        speakers that make none of the measured layouts, or an engine that cannot
+        be created. The channels may come in any order. */
+    bool prepare (double rate, const SpeakerLayout& speakers);
+
+    /** The same for JUCE's usual layout of that many channels (6: 5.1, 8: 7.1). */
     bool prepare (double rate, int channelCount);
 
     /** Feeds count interleaved frames. False without a state, for a negative
@@ -62,6 +69,7 @@ private:
     void readPeaksAndLevels (MeterSnapshot& r) const;
     double truePeakOf (unsigned int channel) const;
     void destroyEngineState();
+    bool placeChannels (const SpeakerLayout&);
 
     ebur128_state* engineState = nullptr;
     unsigned int channels = 2;

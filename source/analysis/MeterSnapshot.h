@@ -7,6 +7,7 @@
 struct MeterSnapshot
 {
     static constexpr float negativeInfinity = -std::numeric_limits<float>::infinity();
+    static constexpr int maxChannels = 8;
 
     float momentaryLufs = negativeInfinity;
     float shortTermLufs = negativeInfinity;
@@ -15,8 +16,11 @@ struct MeterSnapshot
     float truePeakMaxDbtp = negativeInfinity;
     float maxMomentaryLufs = negativeInfinity;
     float maxShortTermLufs = negativeInfinity;
-    float samplePeakDbfs[2] { negativeInfinity, negativeInfinity };
-    float rmsDbfs[2] { negativeInfinity, negativeInfinity };
+    // Per channel in the order of the programme's layout; channels it does not have are negative infinity.
+    float samplePeakDbfs[maxChannels] { negativeInfinity, negativeInfinity, negativeInfinity, negativeInfinity,
+                                        negativeInfinity, negativeInfinity, negativeInfinity, negativeInfinity };
+    float rmsDbfs[maxChannels] { negativeInfinity, negativeInfinity, negativeInfinity, negativeInfinity,
+                                 negativeInfinity, negativeInfinity, negativeInfinity, negativeInfinity };
     double measuredSeconds = 0.0;
     bool valid = false;
     /** The highest true peak of the audio since the last committing measurement:

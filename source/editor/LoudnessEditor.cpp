@@ -264,7 +264,8 @@ void LoudnessEditor::paint (juce::Graphics& g)
 {
     // Rendered here rather than on every resize, so that a window opening or
     // being dragged larger renders it only at the sizes it is painted at.
-    const ChromeKey key { getWidth(), getHeight(), processorRef.target.load(), graphWindowSeconds };
+    const ChromeKey key { getWidth(), getHeight(), processorRef.target.load(), graphWindowSeconds,
+                          processorRef.getTotalNumInputChannels() };
 
     if (key != windowChromeKey)
     {
@@ -357,13 +358,13 @@ void LoudnessEditor::restartBarsAfterReset()
 
     seenHistoryGeneration = generation;
 
-    for (int channel = 0; channel < 2; ++channel)
+    for (int channel = 0; channel < MeterSnapshot::maxChannels; ++channel)
         barLevelDb[channel] = readings.samplePeakDbfs[channel];
 }
 
 void LoudnessEditor::advanceLevelBars()
 {
-    for (int channel = 0; channel < 2; ++channel)
+    for (int channel = 0; channel < MeterSnapshot::maxChannels; ++channel)
     {
         auto& bar = barLevelDb[channel];
         bar = std::isfinite (bar) ? bar - barFallbackDb : barRestartDb;

@@ -41,6 +41,7 @@ public:
     const juce::RectangleList<int>& getAreaRepaintedByLastRefresh() const noexcept { return repaintedByLastRefresh; }
     const MeterSnapshot& getReadings() const noexcept { return readings; }
     float getBarLevelDb (int channel) const noexcept { return barLevelDb[channel]; }
+    const float (&getBarLevels() const noexcept)[MeterSnapshot::maxChannels] { return barLevelDb; }
     int getGraphWindowSeconds() const noexcept { return graphWindowSeconds; }
 
 private:
@@ -59,8 +60,9 @@ private:
         int width = 0, height = 0;
         float target = 0.0f;
         int graphWindowSeconds = 0;
+        int inputChannels = 0;
 
-        auto tied() const { return std::tie (width, height, target, graphWindowSeconds); }
+        auto tied() const { return std::tie (width, height, target, graphWindowSeconds, inputChannels); }
         bool operator!= (const ChromeKey& other) const { return tied() != other.tied(); }
     };
 
@@ -80,7 +82,10 @@ private:
 
     int graphWindowSeconds = 60;
     MeterSnapshot readings = MeterSnapshot::cleared();
-    float barLevelDb[2] { MeterSnapshot::negativeInfinity, MeterSnapshot::negativeInfinity };
+    float barLevelDb[MeterSnapshot::maxChannels] { MeterSnapshot::negativeInfinity, MeterSnapshot::negativeInfinity,
+                                                   MeterSnapshot::negativeInfinity, MeterSnapshot::negativeInfinity,
+                                                   MeterSnapshot::negativeInfinity, MeterSnapshot::negativeInfinity,
+                                                   MeterSnapshot::negativeInfinity, MeterSnapshot::negativeInfinity };
     std::uint64_t seenHistoryGeneration = 0;
 
     MeterRegions drawnRegions;

@@ -12,7 +12,7 @@ struct MeterPaintState
     const ZEVOLoudnessProcessor& processor;
     const juce::Image& backgroundImage;   // the pre-rendered 1040 x 680 background
     const MeterSnapshot& readings;
-    const float (&barLevelDb)[2];
+    const float (&barLevelDb)[MeterSnapshot::maxChannels];
     int graphWindowSeconds;               // 10, 30 or 60
     const juce::Image* windowChrome = nullptr;  // the chrome rendered at the window's size, if there is one
     const juce::Image* historyBackdrop = nullptr;  // that chrome with the plots' gradients, if there is one

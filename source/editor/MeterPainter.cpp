@@ -1,5 +1,6 @@
 #include "MeterPainter.h"
 
+#include "LevelDisplayLayout.h"
 #include "LoudnessEditor.h"
 #include "MeterDrawing.h"
 #include "MeterGraphs.h"
@@ -9,10 +10,6 @@
 
 namespace
 {
-constexpr float levelTrackX = 68.0f;
-constexpr float levelTrackWidth = 282.0f;
-constexpr float levelTrackHeight = 9.0f;
-
 const auto left = juce::Justification::centredLeft;
 const auto right = juce::Justification::centredRight;
 const auto centred = juce::Justification::centred;
@@ -94,52 +91,86 @@ void drawTargetCard (juce::Graphics& g, const MeterSnapshot& readings, float tar
     drawReading (g, formatReading (readings.maxShortTermLufs, 1), 914, 570, 82, 22, 15, MeterPalette::accent, right);
 }
 
-float levelTrackPosition (float dB)
+float trackPosition (juce::Rectangle<float> track, float dB)
 {
-    return levelTrackX + levelTrackWidth * levelFraction (dB);
+    return track.getX() + track.getWidth() * levelFraction (dB);
 }
 
-void drawLevelRow (juce::Graphics& g, int channel, const MeterSnapshot& readings, float barLevelDb)
+void drawLevelRowFixedParts (juce::Graphics& g, const LevelDisplayLayout::Row& row, const juce::String& letter)
 {
-    const auto y = 535.0f + 23.0f * (float) channel;
-    const auto samplePeak = readings.samplePeakDbfs[channel];
-    const auto clipping = isClipping (samplePeak);
-
-    drawLabel (g, channel == 0 ? "L" : "R", 42, y - 5, 20, 22, 12, MeterPalette::text, true, left);
+    drawLabel (g, letter, row.letter.getX(), row.letter.getY(), row.letter.getWidth(), row.letter.getHeight(),
+               row.letterHeight, MeterPalette::text, true, left);
 
     g.setColour (juce::Colour (0xff060b13));
-    g.fillRoundedRectangle (levelTrackX, y, levelTrackWidth, levelTrackHeight, 3);
+    g.fillRoundedRectangle (row.track, row.trackCorner);
+}
 
-    const auto barWidth = levelTrackWidth * levelFraction (barLevelDb);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2357ae), levelTrackX, y,
-                                             MeterPalette::accent, levelTrackX + levelTrackWidth, y, false));
+void drawLevelRow (juce::Graphics& g, const LevelDisplayLayout::Row& row, float samplePeak, float rms, float barLevelDb)
+{
+    const auto track = row.track;
+    const auto clipping = isClipping (samplePeak);
+
+    const auto barWidth = track.getWidth() * levelFraction (barLevelDb);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2357ae), track.getX(), track.getY(),
+                                             MeterPalette::accent, track.getRight(), track.getY(), false));
 
     if (barWidth > 0.0f)
-        g.fillRoundedRectangle (levelTrackX, y, barWidth, levelTrackHeight, 3);
+        g.fillRoundedRectangle (track.withWidth (barWidth), row.trackCorner);
 
     g.setColour (MeterPalette::text.withAlpha (0.75f));
-    g.fillRect (levelTrackPosition (readings.rmsDbfs[channel]), y - 2, 1.5f, 13.0f);
+    g.fillRect (trackPosition (track, rms), track.getY() - 2, 1.5f, track.getHeight() + 4.0f);
 
     if (clipping)
     {
         g.setColour (MeterPalette::warning);
-        g.fillRoundedRectangle (347, y, 3, levelTrackHeight, 1);
+        g.fillRoundedRectangle (track.getRight() - 3, track.getY(), 3, track.getHeight(), 1);
     }
 
-    drawCaption (g, formatReading (samplePeak, 1), 356, y - 5, 44, 22, 10,
-                 clipping ? MeterPalette::warning : MeterPalette::text, false, right);
+    drawCaption (g, formatReading (samplePeak, 1), row.number.getX(), row.number.getY(), row.number.getWidth(),
+                 row.number.getHeight(), row.numberHeight, clipping ? MeterPalette::warning : MeterPalette::text, false, right);
 }
 
-void drawStereoLevel (juce::Graphics& g, const MeterSnapshot& readings, const float (&barLevelDb)[2])
+juce::String rowLetter (const SpeakerLayout& speakers, int channel)
 {
-    drawCaption (g, "STEREO LEVEL / dBFS", 44, 502, 333, 22, 10, MeterPalette::textMuted, true, left);
+    if (speakers.size() <= 2)
+        return channel == 0 ? "L" : "R";
 
-    for (int channel = 0; channel < 2; ++channel)
-        drawLevelRow (g, channel, readings, barLevelDb[channel]);
+    return SpeakerLayout::labelOf (speakers[channel]);
+}
 
-    for (const auto level : { -60, -45, -30, -15, 0 })
-        drawCaption (g, juce::String (level), levelTrackPosition ((float) level) - 14, 579, 28, 15, 8,
-                     MeterPalette::textMuted, false, centred);
+/** The surround level display's fixed parts (letters, tracks, scales) are part
+    of the chrome: eight rows would draw them on every refresh. Mono and stereo
+    draw them with their readings, as they always have. */
+bool levelFixedPartsInChrome (const SpeakerLayout& speakers)
+{
+    return speakers.size() > 2;
+}
+
+void drawLevelFixedParts (juce::Graphics& g, const SpeakerLayout& speakers)
+{
+    drawCaption (g, levelCaption (speakers.size()), 44, 502, 333, 22, 10, MeterPalette::textMuted, true, left);
+
+    const LevelDisplayLayout layout (speakers);
+
+    for (int channel = 0; channel < layout.getNumRows(); ++channel)
+        drawLevelRowFixedParts (g, layout.getRow (channel), rowLetter (speakers, channel));
+
+    for (int column = 0; column < layout.getNumColumns(); ++column)
+        for (const auto level : { -60, -45, -30, -15, 0 })
+            drawCaption (g, juce::String (level), trackPosition (layout.getColumnTrack (column), (float) level) - 14,
+                         LevelDisplayLayout::scaleTop, 28, 15, 8, MeterPalette::textMuted, false, centred);
+}
+
+void drawLevels (juce::Graphics& g, const MeterSnapshot& readings, const float (&barLevelDb)[MeterSnapshot::maxChannels],
+                 const SpeakerLayout& speakers)
+{
+    if (! levelFixedPartsInChrome (speakers))
+        drawLevelFixedParts (g, speakers);
+
+    const LevelDisplayLayout layout (speakers);
+
+    for (int channel = 0; channel < layout.getNumRows(); ++channel)
+        drawLevelRow (g, layout.getRow (channel), readings.samplePeakDbfs[channel], readings.rmsDbfs[channel], barLevelDb[channel]);
 }
 
 void drawFooter (juce::Graphics& g, const ZEVOLoudnessProcessor& processor, bool warning)
@@ -182,6 +213,10 @@ void drawChrome (juce::Graphics& g, const MeterPaintState& state)
     drawPanel (g, 696, 536, 320, 64);
 
     paintGraphChrome (g, state.processor.target.load(), state.graphWindowSeconds);
+
+    const auto speakers = SpeakerLayout::forChannelCount (state.processor.getTotalNumInputChannels());
+    if (levelFixedPartsInChrome (speakers))
+        drawLevelFixedParts (g, speakers);
 }
 
 /** The status, the reading cards and the stereo level display. */
@@ -192,7 +227,7 @@ void drawReadings (juce::Graphics& g, const MeterPaintState& state, const Status
     drawIntegratedCard (g, state.readings);
     drawLoudnessCard (g, state.readings, state.processor.peakLimit.load());
     drawTargetCard (g, state.readings, state.processor.target.load());
-    drawStereoLevel (g, state.readings, state.barLevelDb);
+    drawLevels (g, state.readings, state.barLevelDb, SpeakerLayout::forChannelCount (state.processor.getTotalNumInputChannels()));
 }
 
 void drawFooterAndCaptions (juce::Graphics& g, const ZEVOLoudnessProcessor& processor, const StatusFlags& status)

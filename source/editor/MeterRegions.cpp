@@ -1,5 +1,6 @@
 #include "MeterRegions.h"
 
+#include "LevelDisplayLayout.h"
 #include "LoudnessEditor.h"
 #include "MeterDrawing.h"
 #include "MeterRules.h"
@@ -65,7 +66,7 @@ std::vector<MeterRegions::Region> MeterRegions::describe (const MeterPaintState&
     const auto target = processor.target.load();
     const auto history = historyKey (processor);
 
-    return {
+    std::vector<Region> regions {
         { Group::canvas, { 0.0f, 0.0f, (float) LoudnessEditor::designWidth, (float) LoudnessEditor::designHeight }, settingsKey (state) },
         { Group::status, textArea (748, 21, 152, 25), statusWord (flags) },
         { Group::footer, textArea (24, 600, 992, 15), footerText (flags) + (isWarning (flags) ? "|warning" : "") },
@@ -80,13 +81,23 @@ std::vector<MeterRegions::Region> MeterRegions::describe (const MeterPaintState&
         { Group::targetCard, textArea (712, 561, 126, 31), targetDistanceText (target, readings.integratedLufs) },
         { Group::targetCard, textArea (914, 543, 82, 22), formatReading (readings.maxMomentaryLufs, 1) },
         { Group::targetCard, textArea (914, 570, 82, 22), formatReading (readings.maxShortTermLufs, 1) },
-        { Group::levels, textArea (42, 530, 358, 22), levelRowKey (readings, 0, state.barLevelDb[0]) },
-        { Group::levels, textArea (42, 553, 358, 22), levelRowKey (readings, 1, state.barLevelDb[1]) },
         { Group::graphs, graphicArea (53, 139, 63, 320), sideMeterKey (readings.momentaryLufs, target) + "|" + sideMeterKey (readings.shortTermLufs, target) },
         { Group::graphs, graphicArea (142, 139, 510, 273), history },
         { Group::graphs, graphicArea (142, 447, 510, 18), history },
         { Group::distribution, graphicArea (426, 535, 224, 41), history },
     };
+
+    const LevelDisplayLayout levels (SpeakerLayout::forChannelCount (processor.getTotalNumInputChannels()));
+
+    for (int channel = 0; channel < levels.getNumRows(); ++channel)
+    {
+        const auto& row = levels.getRow (channel);
+        // The RMS marker reaches two units above and below the track.
+        const auto area = row.letter.getUnion (row.number).getUnion (row.track.expanded (0.0f, 2.0f));
+        regions.push_back ({ Group::levels, area.expanded (textMargin), levelRowKey (readings, channel, state.barLevelDb[channel]) });
+    }
+
+    return regions;
 }
 
 juce::Array<juce::Rectangle<float>> MeterRegions::takeChangedAreas (const MeterPaintState& state)

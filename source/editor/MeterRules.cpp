@@ -1,5 +1,7 @@
 #include "MeterRules.h"
 
+#include "analysis/SpeakerLayout.h"
+
 #include "MeterDrawing.h"
 #include "MeterPalette.h"
 #include "processor/ZEVOLoudnessProcessor.h"
@@ -94,7 +96,26 @@ juce::String targetDistanceText (float target, float integratedLufs)
     return (distance > 0.0f ? "+" : "") + formatReading (distance, 1) + " LU";
 }
 
+namespace
+{
+    juce::String surroundName (int numChannels)
+    {
+        return numChannels > 2 ? SpeakerLayout::forChannelCount (numChannels).getName() : juce::String();
+    }
+}
+
 juce::String inputModeText (int numInputChannels)
 {
+    const auto surround = surroundName (numInputChannels);
+
+    if (surround.isNotEmpty())
+        return surround + " INPUT";
+
     return numInputChannels == 1 ? "MONO INPUT" : "STEREO INPUT";
+}
+
+juce::String levelCaption (int numInputChannels)
+{
+    const auto surround = surroundName (numInputChannels);
+    return (surround.isNotEmpty() ? surround : juce::String ("STEREO")) + " LEVEL / dBFS";
 }

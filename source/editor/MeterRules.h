@@ -49,5 +49,8 @@ bool isClipping (float samplePeakDbfs);
 /** Signed distance from the integrated loudness to the target, e.g. "+2.0 LU". */
 juce::String targetDistanceText (float target, float integratedLufs);
 
-/** "MONO INPUT" for one channel, "STEREO INPUT" otherwise. */
+/** "MONO INPUT" for one channel, "5.1 INPUT" and so on for the surround layouts, "STEREO INPUT" otherwise. */
 juce::String inputModeText (int numInputChannels);
+
+/** "STEREO LEVEL / dBFS" for mono and stereo, "5.1 LEVEL / dBFS" and so on for the surround layouts. */
+juce::String levelCaption (int numInputChannels);

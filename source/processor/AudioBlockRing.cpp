@@ -1,8 +1,30 @@
 #include "AudioBlockRing.h"
 
-AudioBlockRing::AudioBlockRing()
-    : blocks (new AudioBlock[capacity]())
+std::size_t AudioBlockRing::samplesFor (int numChannels)
 {
+    return numChannels <= 2 ? stereoSamples : stereoSamples / 4 * 5;
+}
+
+void AudioBlockRing::setChannels (int numChannels)
+{
+    numChannels = juce::jmax (1, numChannels);
+    const auto samples = samplesFor (numChannels);
+
+    if (samples != storeSize)
+    {
+        sampleStore.reset();
+        sampleStore.reset (new float[samples]());
+        storeSize = samples;
+    }
+
+    const auto blockSamples = (std::size_t) AudioBlock::maxFrames * (std::size_t) numChannels;
+    blocks.assign (storeSize / blockSamples, AudioBlock {});
+
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        blocks[i].samples = sampleStore.get() + i * blockSamples;
+
+    channels = numChannels;
+    fifo.setTotalSize ((int) blocks.size());
 }
 
 int AudioBlockRing::prepareToWrite()

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
-/** One slot of the ring: up to 1024 interleaved frames of one or two channels. */
+/** One slot of the ring: up to 1024 interleaved frames of the prepared layout. */
 struct AudioBlock
 {
     static constexpr int maxFrames = 1024;
-    static constexpr int maxChannels = 2;
 
     std::uint64_t resetToken = 0;
 
@@ -20,17 +20,33 @@ struct AudioBlock
     bool held = false;
 
     int numFrames = 0;
-    float samples[maxFrames * maxChannels] {};
+    float* samples = nullptr;   // room for maxFrames frames of the ring's channels
 };
 
 /** The single-producer single-consumer ring between the audio callback and the
-    analysis thread. One block per fifo operation; the fifo keeps one slot free,
-    so at most 1023 blocks are queued at a time. */
-struct AudioBlockRing
-{
-    static constexpr int capacity = 1024;
+    analysis thread. One block per fifo operation; the fifo keeps one slot free.
 
-    AudioBlockRing();
+    The ring is sized by samples, not by its widest slot: mono and stereo share
+    1024 stereo blocks' worth (8 MiB: 1024 blocks of stereo, 2048 of mono), the
+    surround layouts a quarter more (10 MiB: 426 blocks of 5.1, 320 of 7.1),
+    as the engine's own state grows with the channels as well.
+    It holds no blocks until it is sized for the prepared layout: a host makes
+    the processor in stereo and then changes the layout, and a store made for
+    stereo first would stay behind in the heap. */
+class AudioBlockRing
+{
+public:
+    static constexpr std::size_t stereoSamples = (std::size_t) 1024 * AudioBlock::maxFrames * 2;
+
+    /** Sizes the ring for a channel count and empties it. Only while neither side
+        uses it; allocates only when the number of samples changes. */
+    void setChannels (int numChannels);
+
+    int getChannels() const noexcept { return channels; }
+    int getCapacity() const noexcept { return (int) blocks.size(); }
+
+    /** The samples a ring for this many channels holds. */
+    static std::size_t samplesFor (int numChannels);
 
     /** Index of a free block for the producer, or -1 when the ring is full. */
     int prepareToWrite();
@@ -45,6 +61,10 @@ struct AudioBlockRing
 
     AudioBlock& operator[] (int index) { return blocks[(size_t) index]; }
 
-    juce::AbstractFifo fifo { capacity };
-    std::unique_ptr<AudioBlock[]> blocks;
+private:
+    juce::AbstractFifo fifo { 1 };   // no free block until sized
+    std::unique_ptr<float[]> sampleStore;
+    std::size_t storeSize = 0;
+    std::vector<AudioBlock> blocks;
+    int channels = 0;
 };

@@ -29,7 +29,7 @@ const juce::String ZEVOLoudnessProcessor::getName() const
 bool ZEVOLoudnessProcessor::isValidFormat (double rate, int channels)
 {
     return std::isfinite (rate) && rate >= minSampleRate && rate <= maxSampleRate
-           && (channels == 1 || channels == 2);
+           && ! SpeakerLayout::forChannelCount (channels).isEmpty();
 }
 
 void ZEVOLoudnessProcessor::prepareToPlay (double newSampleRate, int)
@@ -38,7 +38,7 @@ void ZEVOLoudnessProcessor::prepareToPlay (double newSampleRate, int)
 
     numChannels = getTotalNumInputChannels();
     sampleRate = newSampleRate;
-    ring.reset();
+    ring.setChannels (numChannels);
 
     resetToken = 0;
     framesAnalysed = 0;
@@ -96,11 +96,22 @@ namespace
             interleaved[2 * f + 1] = right[f];
         }
     }
+
+    // Frame by frame with the channel count known to the compiler: the block is
+    // written once, front to back, as the stereo copy writes it.
+    template <int numChannels>
+    void interleaveSurround (const float* const* channels, int numFrames, float* interleaved)
+    {
+        for (int f = 0; f < numFrames; ++f)
+            for (int c = 0; c < numChannels; ++c)
+                interleaved[f * numChannels + c] = channels[c][f];
+    }
 }
 
 void ZEVOLoudnessProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (! analysisActive || buffer.getNumChannels() < numChannels || buffer.getNumSamples() == 0)
+    if (! analysisActive || buffer.getNumChannels() < numChannels || numChannels > ring.getChannels()
+        || buffer.getNumSamples() == 0)
         return;
 
     // Followed while paused too, so that resuming in the middle of a pass is no play start.
@@ -189,15 +200,30 @@ bool ZEVOLoudnessProcessor::queueBlocks (const juce::AudioBuffer<float>& buffer,
 
 void ZEVOLoudnessProcessor::copyFrames (const juce::AudioBuffer<float>& buffer, int start, int numFrames, float* interleaved) const
 {
-    const float* left = buffer.getReadPointer (0, start);
+    const float* first = buffer.getReadPointer (0, start);
 
     if (numChannels == 1)
-    {
-        std::copy (left, left + numFrames, interleaved);
-        return;
-    }
+        std::copy (first, first + numFrames, interleaved);
+    else if (numChannels == 2)
+        interleaveStereo (first, buffer.getReadPointer (1, start), numFrames, interleaved);
+    else
+        interleaveSurround (buffer, start, numFrames, interleaved);
+}
 
-    interleaveStereo (left, buffer.getReadPointer (1, start), numFrames, interleaved);
+void ZEVOLoudnessProcessor::interleaveSurround (const juce::AudioBuffer<float>& buffer, int start, int numFrames, float* interleaved) const
+{
+    const float* channels[MeterSnapshot::maxChannels] {};
+
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = buffer.getReadPointer (c, start);
+
+    switch (numChannels)
+    {
+        case 5:  ::interleaveSurround<5> (channels, numFrames, interleaved); break;
+        case 6:  ::interleaveSurround<6> (channels, numFrames, interleaved); break;
+        case 7:  ::interleaveSurround<7> (channels, numFrames, interleaved); break;
+        default: ::interleaveSurround<8> (channels, numFrames, interleaved); break;
+    }
 }
 
 bool ZEVOLoudnessProcessor::waitForRoom()
@@ -518,8 +544,7 @@ void ZEVOLoudnessProcessor::setStateInformation (const void* data, int sizeInByt
 bool ZEVOLoudnessProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto input = layouts.getMainInputChannelSet();
-    return (input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo())
-           && layouts.getMainOutputChannelSet() == input;
+    return SpeakerLayout::isMeasurable (input) && layouts.getMainOutputChannelSet() == input;
 }
 
 //==============================================================================

@@ -64,7 +64,8 @@ public:
         the same lock. For tools that report the range as a band. */
     LoudnessRangeBounds getRangeBounds() const;
 
-    /** True when a sample rate and channel count can be measured. */
+    /** True when a sample rate and channel count can be measured: 1, 2, 5, 6, 7
+        or 8 channels, the counts of the layouts the plug-in accepts. */
     static bool isValidFormat (double rate, int channels);
 
     // Status and settings, read and written by the editor.
@@ -151,7 +152,7 @@ private:
         std::uint64_t stepTarget = 0;
         bool dirty = false;
         IntervalLevels heldLevels;
-        float work[AudioBlock::maxFrames * AudioBlock::maxChannels] {};
+        float work[AudioBlock::maxFrames * MeterSnapshot::maxChannels] {};
     };
 
     void stopAnalysis();
@@ -165,6 +166,7 @@ private:
     std::optional<bool> readHostRolling() const;
     bool queueBlocks (const juce::AudioBuffer<float>&, std::uint64_t token, TransportMark, bool offline);
     void copyFrames (const juce::AudioBuffer<float>&, int start, int numFrames, float* interleaved) const;
+    void interleaveSurround (const juce::AudioBuffer<float>&, int start, int numFrames, float* interleaved) const;
     bool waitForRoom();
     bool offlineWaitStep (OfflineWait&);
 

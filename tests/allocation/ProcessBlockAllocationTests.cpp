@@ -70,45 +70,51 @@ TEST (RealtimeAllocation, CounterSeesAllocationsOfThisThread)
 
 TEST (RealtimeAllocation, RealtimeCallbackAllocatesNothingOnAnyPath)
 {
-    ZEVOLoudnessProcessor processor;
-    processor.prepareToPlay (48000.0, 2048);
-    auto block = testsignals::sine (2, 512, 48000.0, 1000.0, 0.5f);
-    auto large = testsignals::sine (2, 2048, 48000.0, 1000.0, 0.5f);
-    juce::MidiBuffer midi;
-    TestPlayHead playHead;
-
+    for (const auto& layout : { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::create7point1() })
     {
-        AllocationCounter counter;
+        SCOPED_TRACE (layout.getDescription());
+        ZEVOLoudnessProcessor processor;
+        processor.setChannelLayoutOfBus (true, 0, layout);
+        processor.setChannelLayoutOfBus (false, 0, layout);
+        processor.prepareToPlay (48000.0, 2048);
+        auto block = testsignals::sine (layout.size(), 512, 48000.0, 1000.0, 0.5f);
+        auto large = testsignals::sine (layout.size(), 2048, 48000.0, 1000.0, 0.5f);
+        juce::MidiBuffer midi;
+        TestPlayHead playHead;
 
-        // Flowing: the reader drains what the callback queues.
-        for (int i = 0; i < 200; ++i)
-            processor.processBlock (i % 4 == 0 ? large : block, midi);
-
-        // Full ring: the reader is held up in the engine while the ring overflows.
         {
-            const std::lock_guard<std::mutex> engineBusy (engineMutex);
-            for (int i = 0; i < 1100; ++i)
-                processor.processBlock (large, midi);
-        }
+            AllocationCounter counter;
 
-        // Paused.
-        processor.paused = true;
-        processor.processBlock (block, midi);
-        processor.paused = false;
+            // Flowing: the reader drains what the callback queues.
+            for (int i = 0; i < 200; ++i)
+                processor.processBlock (i % 4 == 0 ? large : block, midi);
 
-        // Following a transport: play starts, and stopped audio held out of the measurement.
-        processor.measureOnlyWhilePlaying = true;
-        processor.setPlayHead (&playHead);
-        for (int i = 0; i < 8; ++i)
-        {
-            playHead.setPlaying (i % 2 == 0);
+            // Full ring: the reader is held up in the engine while the ring overflows.
+            {
+                const std::lock_guard<std::mutex> engineBusy (engineMutex);
+                for (int i = 0; i < 1100; ++i)
+                    processor.processBlock (large, midi);
+            }
+
+            // Paused.
+            processor.paused = true;
             processor.processBlock (block, midi);
+            processor.paused = false;
+
+            // Following a transport: play starts, and stopped audio held out of the measurement.
+            processor.measureOnlyWhilePlaying = true;
+            processor.setPlayHead (&playHead);
+            for (int i = 0; i < 8; ++i)
+            {
+                playHead.setPlaying (i % 2 == 0);
+                processor.processBlock (block, midi);
+            }
+            processor.setPlayHead (nullptr);
+
+            EXPECT_EQ (counter.count(), 0);
         }
-        processor.setPlayHead (nullptr);
 
-        EXPECT_EQ (counter.count(), 0);
+        EXPECT_GT (processor.droppedFrames.load(), 0u) << "the full-ring path was taken";
+        processor.releaseResources();
     }
-
-    EXPECT_GT (processor.droppedFrames.load(), 0u) << "the full-ring path was taken";
-    processor.releaseResources();
 }

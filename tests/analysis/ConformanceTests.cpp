@@ -143,6 +143,7 @@ struct ConformanceCase
     double phaseDegrees;
     std::vector<ToneSegment> segments;
     std::vector<Expectation> expectations;
+    std::vector<double> channelGainsDb {};   // per channel, in the layout's order; empty: all 0 dB
 };
 
 void PrintTo (const ConformanceCase& c, std::ostream* os) { *os << c.name; }
@@ -154,7 +155,7 @@ TEST_P (EbuConformance, ReadingsWithinTolerance)
     const auto& param = GetParam();
     const double rate = 48000.0;
     const auto signal = makeSteppedSine (rate, param.channels, param.frequency, param.segments,
-                                         param.phaseDegrees * pi / 180.0);
+                                         param.phaseDegrees * pi / 180.0, param.channelGainsDb);
     const auto measured = measureInSteps (signal, rate, param.channels);
     ASSERT_TRUE (measured.last.valid);
 
@@ -187,6 +188,16 @@ INSTANTIATE_TEST_SUITE_P (Tech3341And3342, EbuConformance, ::testing::Values (
                       { within (Reading::integrated, -23.0, 0.1) } },
     ConformanceCase { "Tech3341Case5", 2, 1000.0, 0.0, { { -26.0, 20.0 }, { -20.0, 20.1 }, { -26.0, 20.0 } },
                       { within (Reading::integrated, -23.0, 0.1) } },
+    // Multichannel: L, R at -28 dBFS, C at -24, Ls, Rs at -30; as 5.0 (L R C Ls Rs), and
+    // as 5.1 (L R C LFE Ls Rs) with an LFE at full scale that must not count.
+    ConformanceCase { "Tech3341Case6As5point0", 5, 1000.0, 0.0, { { 0.0, 20.0 } },
+                      { within (Reading::momentary, -23.0, 0.1), within (Reading::shortTerm, -23.0, 0.1),
+                        within (Reading::integrated, -23.0, 0.1) },
+                      { -28.0, -28.0, -24.0, -30.0, -30.0 } },
+    ConformanceCase { "Tech3341Case6As5point1WithLoudLfe", 6, 1000.0, 0.0, { { 0.0, 20.0 } },
+                      { within (Reading::momentary, -23.0, 0.1), within (Reading::shortTerm, -23.0, 0.1),
+                        within (Reading::integrated, -23.0, 0.1), truePeakOf (0.0) },
+                      { -28.0, -28.0, -24.0, 0.0, -30.0, -30.0 } },
     ConformanceCase { "Tech3341Case9", 2, 1000.0, 0.0, repeated ({ { -20.0, 1.34 }, { -30.0, 1.66 } }, 5),
                       { within (Reading::everyShortTerm, -23.0, 0.1), within (Reading::maxShortTerm, -23.0, 0.1) } },
     ConformanceCase { "Tech3341Case12", 2, 1000.0, 0.0, repeated ({ { -20.0, 0.18 }, { -30.0, 0.22 } }, 25),

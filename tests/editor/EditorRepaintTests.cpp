@@ -5,6 +5,7 @@
 
 #include "editor/MeterPainter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -44,8 +45,12 @@ void appendHistoryPoint (ZEVOLoudnessProcessor& processor)
 /** An editor on a processor that has played for a while. */
 struct PlayingMeter : OpenEditor
 {
-    explicit PlayingMeter (int width = 1040) : OpenEditor ({ -14.0f, -1.0f, 60, width })
+    explicit PlayingMeter (int width = 1040, const juce::AudioChannelSet& layout = juce::AudioChannelSet::stereo())
+        : OpenEditor ({ -14.0f, -1.0f, 60, width })
     {
+        processor.setChannelLayoutOfBus (true, 0, layout);
+        processor.setChannelLayoutOfBus (false, 0, layout);
+
         for (int i = 0; i < 700; ++i)
             appendHistoryPoint (processor);
 
@@ -248,7 +253,7 @@ TEST (EditorRepaint, CachedChromeGivesThePictureOfDrawingItScaled)
         }
         {
             juce::Graphics g (drawn);
-            const float bars[2] { editor.getBarLevelDb (0), editor.getBarLevelDb (1) };
+            const auto& bars = editor.getBarLevels();
             paintMeter (g, { meter.processor, editor.getBackgroundImage(), editor.getReadings(), bars, editor.getGraphWindowSeconds() },
                         editor.getWidth(), editor.getHeight());
         }
@@ -325,6 +330,51 @@ TEST (EditorRepaint, PaintingOnlyTheRepaintedAreaGivesTheWholePicture)
     }
 }
 
+TEST (EditorRepaint, SurroundRowsRepaintOnlyWhatChangedAndGiveTheWholePicture)
+{
+    constexpr int clipRounding = 1;
+
+    for (const auto& layout : { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create7point1() })
+    {
+        for (const auto width : { 936, 1560 })
+        {
+            SCOPED_TRACE (layout.getDescription() + " at " + juce::String (width));
+            PlayingMeter meter (width, layout);
+            auto window = paintWhole (*meter.editor);
+            const auto last = layout.size() - 1;
+
+            // The last row (Rs, Rrs) is the bottom row of the right-hand column.
+            meter.publish ([last] (MeterSnapshot& r) { r.samplePeakDbfs[last] = -0.5f; r.rmsDbfs[last] = -9.0f; });
+            meter.refresh();
+            const auto rowBox = juce::Rectangle<float> (226, layout.size() == 8 ? 564 : 540, 174, 16);
+            const auto& repainted = meter.editor->getAreaRepaintedByLastRefresh();
+            EXPECT_TRUE (designBoxInWindow (*meter.editor, rowBox.expanded (6.0f)).contains (repainted.getBounds()))
+                << repainted.getBounds().toString();
+
+            paintAreas (*meter.editor, window, repainted);
+            EXPECT_LE (largestDifference (window, paintWhole (*meter.editor)), clipRounding);
+
+            meter.publish ([&] (MeterSnapshot& r)
+            {
+                for (int c = 0; c < layout.size(); ++c)
+                    r.samplePeakDbfs[c] = c == 3 ? 0.0f : -2.0f * (float) c;
+            });
+            meter.refresh();
+            paintAreas (*meter.editor, window, meter.editor->getAreaRepaintedByLastRefresh());
+            const auto difference = largestDifference (window, paintWhole (*meter.editor));
+            EXPECT_GE (difference, 0);
+            EXPECT_LE (difference, clipRounding);
+
+            // Silence: once every bar has left the scale, a refresh repaints nothing.
+            meter.publish ([] (MeterSnapshot& r) { std::fill (std::begin (r.samplePeakDbfs), std::end (r.samplePeakDbfs), minusInfinity); });
+            for (int tick = 0; tick < 120; ++tick)
+                meter.refresh();
+            meter.refresh();
+            EXPECT_TRUE (meter.editor->getAreaRepaintedByLastRefresh().isEmpty());
+        }
+    }
+}
+
 namespace
 {
 /** Fills the whole history with points from the given functions of the point's index. */
@@ -355,7 +405,7 @@ juce::Image paintWithoutCache (LoudnessEditor& editor)
 {
     juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
     juce::Graphics g (image);
-    const float bars[2] { editor.getBarLevelDb (0), editor.getBarLevelDb (1) };
+    const auto& bars = editor.getBarLevels();
     paintMeter (g, { editor.getProcessor(), editor.getBackgroundImage(), editor.getReadings(), bars, editor.getGraphWindowSeconds() },
                 editor.getWidth(), editor.getHeight());
     return image;
@@ -425,7 +475,7 @@ TEST (EditorRepaint, BackdropGivesOnlyThePixelsUnderTheShortTermCurve)
         juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
         {
             juce::Graphics g (image);
-            const float bars[2] { editor.getBarLevelDb (0), editor.getBarLevelDb (1) };
+            const auto& bars = editor.getBarLevels();
             paintMeter (g, { meter.processor, editor.getBackgroundImage(), editor.getReadings(), bars, 60, &editor.getWindowChrome(), &poisoned },
                         editor.getWidth(), editor.getHeight());
         }
@@ -444,5 +494,25 @@ TEST (EditorRepaint, BackdropGivesOnlyThePixelsUnderTheShortTermCurve)
         EXPECT_FALSE (fromBackdrop (460, 226)) << "over the curve";
         EXPECT_FALSE (fromBackdrop (142, 330)) << "on the area's antialiased left edge";
         EXPECT_FALSE (fromBackdrop (460, 450)) << "over the overview's curve";
+    }
+}
+
+TEST (EditorRepaint, ChromeFollowsAChangeOfLayout)
+{
+    // The surround rows' letters, tracks and scales are part of the chrome.
+    PlayingMeter meter (1040);
+    paintAsTheEditorDoes (*meter.editor);
+
+    for (const auto& layout : { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create7point1(),
+                                juce::AudioChannelSet::stereo() })
+    {
+        SCOPED_TRACE (layout.getDescription());
+        meter.processor.setChannelLayoutOfBus (true, 0, layout);
+        meter.processor.setChannelLayoutOfBus (false, 0, layout);
+        meter.refresh();
+
+        const auto difference = largestDifference (paintAsTheEditorDoes (*meter.editor), paintWithoutCache (*meter.editor));
+        EXPECT_GE (difference, 0);
+        EXPECT_LE (difference, 1);
     }
 }

@@ -1,3 +1,4 @@
+#include "editor/LevelDisplayLayout.h"
 #include "editor/MeterPainter.h"
 #include "editor/MeterPalette.h"
 #include "processor/ZEVOLoudnessProcessor.h"
@@ -43,7 +44,7 @@ protected:
     ZEVOLoudnessProcessor processor;
     juce::Image background = makeBackground();
     MeterSnapshot readings;
-    float barLevelDb[2] { -infinity, -infinity };
+    float barLevelDb[MeterSnapshot::maxChannels] { -infinity, -infinity, -infinity, -infinity, -infinity, -infinity, -infinity, -infinity };
     int graphWindowSeconds = 60;
 
     juce::Image render (int width = 1040, int height = 680, int imageWidth = 0, int imageHeight = 0)
@@ -201,4 +202,55 @@ TEST_F (MeterPaintingPixels, DegenerateSizesAndNonFiniteInputPaintSafely)
 
     EXPECT_EQ (render (1, 1).getPixelAt (0, 0).getAlpha(), 255);
     EXPECT_TRUE (coloursClose (render (1200, 600).getPixelAt (1, 300), MeterPalette::background));
+}
+
+TEST_F (MeterPaintingPixels, SurroundRowsEachShowTheirOwnChannelLabelled)
+{
+    const auto pixelsLike = [] (const juce::Image& image, juce::Rectangle<float> area, juce::Colour colour)
+    {
+        int count = 0;
+        for (int y = (int) area.getY(); y < (int) area.getBottom(); ++y)
+            for (int x = (int) area.getX(); x < (int) area.getRight(); ++x)
+                count += coloursClose (image.getPixelAt (x, y), colour, 40) ? 1 : 0;
+        return count;
+    };
+
+    for (const auto& set : { juce::AudioChannelSet::create5point0(), juce::AudioChannelSet::create5point1(),
+                             juce::AudioChannelSet::create7point0(), juce::AudioChannelSet::create7point1() })
+    {
+        processor.setChannelLayoutOfBus (true, 0, set);
+        const LevelDisplayLayout layout (SpeakerLayout::of (set));
+        ASSERT_EQ (layout.getNumRows(), set.size());
+
+        for (int lit = 0; lit < set.size(); ++lit)
+        {
+            SCOPED_TRACE (set.getDescription() + ", channel " + juce::String (lit));
+            std::fill (std::begin (barLevelDb), std::end (barLevelDb), -infinity);
+            std::fill (std::begin (readings.samplePeakDbfs), std::end (readings.samplePeakDbfs), -12.5f);
+            barLevelDb[lit] = -30.0f;
+            const auto image = render();
+
+            for (int row = 0; row < set.size(); ++row)
+            {
+                const auto track = layout.getRow (row).track;
+                const auto quarter = image.getPixelAt ((int) (track.getX() + track.getWidth() / 4), (int) track.getCentreY());
+                EXPECT_EQ (! coloursClose (quarter, levelTrack, 10), row == lit) << "row " << row;
+                EXPECT_TRUE (coloursClose (image.getPixelAt ((int) (track.getX() + track.getWidth() * 0.75f), (int) track.getCentreY()),
+                                           levelTrack)) << "row " << row << ": a bar at -30 dB ends halfway";
+                EXPECT_GT (pixelsLike (image, layout.getRow (row).letter, MeterPalette::text), 4) << "row " << row << " has its letter";
+                EXPECT_GT (pixelsLike (image, layout.getRow (row).number, MeterPalette::text), 4) << "row " << row << " has its peak";
+            }
+        }
+    }
+
+    // 7.1: the side pair starts the right-hand column, the LFE ends the left one.
+    processor.setChannelLayoutOfBus (true, 0, juce::AudioChannelSet::create7point1());
+    std::fill (std::begin (barLevelDb), std::end (barLevelDb), -infinity);
+    barLevelDb[4] = 0.0f;
+    readings.samplePeakDbfs[3] = 0.0f;
+    const auto image = render();
+    EXPECT_FALSE (coloursClose (image.getPixelAt (300, 535), levelTrack, 10)) << "Lss";
+    EXPECT_TRUE (coloursClose (image.getPixelAt (100, 535), levelTrack)) << "L";
+    EXPECT_TRUE (coloursClose (image.getPixelAt (170, 571), MeterPalette::warning)) << "the LFE's clip mark";
+    EXPECT_TRUE (coloursClose (image.getPixelAt (170, 535), levelTrack)) << "no clip mark on L";
 }

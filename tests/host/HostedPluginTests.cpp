@@ -45,20 +45,17 @@ bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<fl
     return true;
 }
 
-/** The VST3 plug-in agrees mono or stereo with its host; an LV2 plug-in has
-    fixed ports, so each LV2 plug-in takes its one layout and nothing else. */
+/** The VST3 plug-in agrees mono, stereo, 5.0, 5.1, 7.0 or 7.1 with its host; an
+    LV2 plug-in has fixed ports, so each LV2 plug-in takes its one layout and
+    nothing else. */
 std::vector<juce::AudioChannelSet> offeredLayouts (PluginBundle::Format format)
 {
     using Set = juce::AudioChannelSet;
 
-    switch (format)
-    {
-        case PluginBundle::Format::vst3: return { Set::mono(), Set::stereo() };
-        case PluginBundle::Format::lv2: return { Set::stereo() };
-        case PluginBundle::Format::lv2Mono: return { Set::mono() };
-    }
+    if (format == PluginBundle::Format::vst3)
+        return { Set::mono(), Set::stereo(), Set::create5point0(), Set::create5point1(), Set::create7point0(), Set::create7point1() };
 
-    return {};
+    return { PluginBundle::openingLayoutOf (format) };
 }
 
 bool offers (PluginBundle::Format format, const juce::AudioChannelSet& set)
@@ -73,15 +70,15 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (PluginBund
 
 TEST_P (HostedPlugin, ScannerListsOneAnalyzerEffect)
 {
-    // The mono LV2 plug-in is told apart by its name; the others open in stereo.
-    const auto mono = format() == PluginBundle::Format::lv2Mono;
+    // The mono, 5.1 and 7.1 LV2 plug-ins are told apart by their names; the others open in stereo.
+    const auto channels = PluginBundle::openingLayoutOf (format()).size();
     const auto description = PluginBundle::describe (format());
-    EXPECT_EQ (description.name, mono ? ZEVO_LV2_MONO_NAME : "ZEVO Loudness Meter");
+    EXPECT_EQ (description.name, PluginBundle::pluginNameOf (format()));
     EXPECT_EQ (description.manufacturerName, "ZEVO Productions");
     EXPECT_EQ (description.pluginFormatName, PluginBundle::formatNameOf (format()));
     EXPECT_FALSE (description.isInstrument);
-    EXPECT_EQ (description.numInputChannels, mono ? 1 : 2);
-    EXPECT_EQ (description.numOutputChannels, mono ? 1 : 2);
+    EXPECT_EQ (description.numInputChannels, channels);
+    EXPECT_EQ (description.numOutputChannels, channels);
 
     // LV2 hosts read no version text, and name the class in British spelling.
     const auto category = format() == PluginBundle::Format::vst3 ? "Fx|Analyzer" : "Analyser Plugin";
@@ -90,7 +87,7 @@ TEST_P (HostedPlugin, ScannerListsOneAnalyzerEffect)
         EXPECT_EQ (description.version, "0.1.3");
 }
 
-TEST_P (HostedPlugin, AcceptsOnlyMatchingMonoOrStereoLayouts)
+TEST_P (HostedPlugin, AcceptsOnlyTheMeasuredLayoutsWithTheSameLayoutInAndOut)
 {
     auto plugin = PluginBundle::instantiate (format());
     ASSERT_NE (plugin, nullptr);
@@ -103,10 +100,16 @@ TEST_P (HostedPlugin, AcceptsOnlyMatchingMonoOrStereoLayouts)
     } cases[] {
         { Set::mono(), Set::mono(), offers (format(), Set::mono()) },
         { Set::stereo(), Set::stereo(), offers (format(), Set::stereo()) },
+        { Set::create5point0(), Set::create5point0(), offers (format(), Set::create5point0()) },
+        { Set::create5point1(), Set::create5point1(), offers (format(), Set::create5point1()) },
+        { Set::create7point0(), Set::create7point0(), offers (format(), Set::create7point0()) },
+        { Set::create7point1(), Set::create7point1(), offers (format(), Set::create7point1()) },
         { Set::mono(), Set::stereo(), false },
         { Set::stereo(), Set::mono(), false },
-        { Set::create5point1(), Set::create5point1(), false },
+        { Set::create5point1(), Set::stereo(), false },
+        { Set::create7point1(), Set::create5point1(), false },
         { Set::quadraphonic(), Set::quadraphonic(), false },
+        { Set::create6point1(), Set::create6point1(), false },
     };
 
     for (const auto& c : cases)

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Reads the built LV2 bundle the way LV2 hosts do (lilv) and checks its Turtle:
-# two plug-ins, stereo and mono, in the one bundle.
-# Usage: check-lv2-bundle.sh <bundle folder> <stereo plug-in URI> <mono plug-in URI>
+# the plug-ins given, each with its name and number of channels, in the one bundle.
+# Usage: check-lv2-bundle.sh <bundle folder> <URI> <name> <channels> [<URI> <name> <channels> ...]
 set -uo pipefail
 
 bundle=$(cd "$1" && pwd)
-stereo_uri=$2
-mono_uri=$3
+shift
 failures=0
 
 fail()
@@ -24,13 +23,29 @@ for turtle in "$bundle"/*.ttl; do
     sordi "$turtle" > /dev/null || fail "$(basename "$turtle") does not parse"
 done
 
-# The folder holding the bundle and the LV2 specifications (for the plug-in
-# classes), not ~/.lv2: no installed copy takes the built bundle's place.
-export LV2_PATH
-LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2"
+# lilv searches a folder of its own holding the built bundle and the LV2
+# specifications (for the plug-in classes), and nothing else: not ~/.lv2,
+# where an installed copy would take the built bundle's place, and none of the
+# plug-ins installed on the machine.
+search=$(mktemp -d)
+trap 'rm -rf "$search"' EXIT
+ln -s "$bundle" "$search/"
+specifications=()
+for spec in /usr/lib/lv2/*/; do
+    if ! grep -qE 'lv2:Plugin|lv2core#Plugin' "$spec/manifest.ttl" 2> /dev/null; then
+        ln -s "${spec%/}" "$search/"
+        specifications+=("${spec%/}")
+    fi
+done
+export LV2_PATH="$search"
+
+uris=()
+for ((i = 1; i <= $#; i += 3)); do
+    uris+=("${!i}")
+done
 
 listed=$(lv2ls)
-expected=$(printf '%s\n' "$stereo_uri" "$mono_uri" | sort)
+expected=$(printf '%s\n' "${uris[@]}" | sort)
 [ "$listed" = "$expected" ] || fail "lv2ls lists '$listed' instead of '$expected'"
 
 # check_plugin <URI> <name> <audio port symbols...>
@@ -53,11 +68,23 @@ check_plugin()
     fi
 }
 
-check_plugin "$stereo_uri" "ZEVO Loudness Meter" audio_in_1 audio_in_2 audio_out_1 audio_out_2
-check_plugin "$mono_uri" "ZEVO Loudness Meter \\(Mono\\)" audio_in_1 audio_out_1
+# check_layout <URI> <name> <channels>
+check_layout()
+{
+    local symbols=() c
+    for ((c = 1; c <= $3; ++c)); do
+        symbols+=("audio_in_$c" "audio_out_$c")
+    done
+    check_plugin "$1" "$(sed 's/[().]/\\&/g' <<< "$2")" "${symbols[@]}"
+}
+
+while [ $# -ge 3 ]; do
+    check_layout "$1" "$2" "$3"
+    shift 3
+done
 
 # The schema check finds six statements that JUCE writes for every plug-in
-# (docs/lv2.md says why they stay), so six for each of the two; anything else is new.
+# (docs/lv2.md says why they stay), so six for each plug-in; anything else is new.
 known_complaints()
 {
     local uri=$1
@@ -71,14 +98,14 @@ error: Property <$uri:Program> has no label | $uri:Program | 0
 KNOWN
 }
 
-schemas=$(find /usr/lib/lv2 -name '*.ttl')
+schemas=$(find -L "${specifications[@]}" -name '*.ttl')
 # shellcheck disable=SC2086
 complaints=$(sord_validate $schemas "$bundle"/*.ttl 2>&1 |
     awk '/^error:/ { if (e) print e; e = $0; next }
          /^Found/ { next }
          NF && $1 !~ /^b[0-9]+$/ { e = e " | " $1 }
          END { if (e) print e }' | sort)
-known=$( (known_complaints "$stereo_uri"; known_complaints "$mono_uri") | sort)
+known=$(for uri in "${uris[@]}"; do known_complaints "$uri"; done | sort)
 if [ "$complaints" != "$known" ]; then
     fail "sord_validate's complaints changed:"
     diff <(echo "$known") <(echo "$complaints")
@@ -88,4 +115,4 @@ if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) failed"
     exit 1
 fi
-echo "LV2 bundle: every Turtle file parses, lilv lists $stereo_uri and $mono_uri with their ports and UIs, no new schema complaints"
+echo "LV2 bundle: every Turtle file parses, lilv lists ${uris[*]} with their ports and UIs, no new schema complaints"

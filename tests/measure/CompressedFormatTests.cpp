@@ -273,11 +273,11 @@ TEST_F (CompressedFiles, FolderTakesTheNewKindsBesideTheOthersAndLeavesOtherFile
 
     const auto rows = juce::StringArray::fromLines (csv.loadFileAsString().trim());
     ASSERT_EQ (rows.size(), 5) << csv.loadFileAsString();
-    EXPECT_TRUE (rows[0].endsWith (",range_note,codec,container")) << rows[0];
-    EXPECT_TRUE (rows[1].endsWith (",mp3,mp3")) << rows[1];
-    EXPECT_TRUE (rows[2].endsWith (",pcm,wav")) << rows[2];
-    EXPECT_TRUE (rows[3].endsWith (",aac,m4a")) << rows[3];
-    EXPECT_TRUE (rows[4].endsWith (",opus,ogg")) << rows[4];
+    EXPECT_TRUE (rows[0].contains (",range_note,codec,container,")) << rows[0];
+    EXPECT_TRUE (rows[1].contains (",mp3,mp3,stereo,")) << rows[1];
+    EXPECT_TRUE (rows[2].contains (",pcm,wav,stereo,")) << rows[2];
+    EXPECT_TRUE (rows[3].contains (",aac,m4a,stereo,")) << rows[3];
+    EXPECT_TRUE (rows[4].contains (",opus,ogg,stereo,")) << rows[4];
 
     // A file named on the command line is read by its content, whatever its name.
     const auto renamed = folder.getChildFile ("deliverables/episode.mp3").getSiblingFile ("episode.flac");

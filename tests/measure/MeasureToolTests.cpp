@@ -133,7 +133,8 @@ TEST (ResultFormatter, MissingValuesAreNullInJsonAndMinusInfinityInTheTable)
 
     // A spreadsheet reads the name back as it was, and a missing reading as an empty cell.
     EXPECT_EQ (ResultFormatter::toCsvRow (result), "\"quote\"\"d.wav\",1.500,-18.25,0.00,,,,,,,,0,,"
-                                                   "\"only 0.0 s of gated audio, under the 60 s a loudness range needs to be firm (EBU Tech 3342)\",,");
+                                                   "\"only 0.0 s of gated audio, under the 60 s a loudness range needs to be firm (EBU Tech 3342)\","
+                                                   ",,,,-3.50,");
 
     const auto table = ResultFormatter::toTable (result);
     EXPECT_TRUE (table.contains (juce::String::fromUTF8 ("−∞ LUFS")));
@@ -228,8 +229,9 @@ TEST_F (AudioFileFolder, FolderInParallelGivesTheLinesOfOneAtATimeInTheSameOrder
     ASSERT_EQ (rows.size(), 6);
     EXPECT_EQ (rows[0], "file,duration_s,integrated_lufs,loudness_range_lu,range_low_lufs,range_high_lufs,"
                         "true_peak_dbtp,max_momentary_lufs,max_short_term_lufs,verdict,"
-                        "plr_lu,true_peak_overs,first_overs_s,range_note,codec,container");
-    EXPECT_EQ (rows[5], path + "/broken.flac,,,,,,,,,\"ERROR: not a readable WAV, AIFF, FLAC or Ogg file, nor any format FFmpeg reads\",,,,,,");
+                        "plr_lu,true_peak_overs,first_overs_s,range_note,codec,container,"
+                        "layout,channels,sample_peak_dbfs,rms_dbfs");
+    EXPECT_EQ (rows[5], path + "/broken.flac,,,,,,,,,\"ERROR: not a readable WAV, AIFF, FLAC or Ogg file, nor any format FFmpeg reads\",,,,,,,,,,");
 
     const auto json = firstJsonObject (two.output);
     juce::StringArray expectedRow { path + "/C.WAV" };
@@ -243,6 +245,10 @@ TEST_F (AudioFileFolder, FolderInParallelGivesTheLinesOfOneAtATimeInTheSameOrder
     expectedRow.add ({});
     expectedRow.add ("\"" + json["loudnessRangeNote"].toString() + "\"");
     expectedRow.addArray ({ "pcm", "wav" });
+    expectedRow.add (json["layout"].toString());
+    expectedRow.add (json["channelLabels"][0].toString() + " " + json["channelLabels"][1].toString());
+    for (const char* key : { "samplePeakDbfs", "rmsDbfs" })
+        expectedRow.add (juce::String ((double) json[key][0], 2) + " " + juce::String ((double) json[key][1], 2));
     EXPECT_EQ (rows[1], expectedRow.joinIntoString (","));
 
     EXPECT_NEAR ((double) json["loudnessRangeHighLufs"] - (double) json["loudnessRangeLowLufs"],
@@ -469,9 +475,9 @@ TEST_F (AudioFileFolder, DamagedFileNeverPassesAndCarriesItsDamageIntoJsonAndCsv
     const auto rows = juce::StringArray::fromLines (csv.loadFileAsString().trim());
     ASSERT_EQ (rows.size(), 3);
     EXPECT_TRUE (rows[1].contains (",\"DAMAGED: " + objects[0]["damage"].toString() + "\",")) << rows[1];
-    EXPECT_TRUE (rows[1].endsWith (",flac,flac")) << rows[1];
+    EXPECT_TRUE (rows[1].contains (",flac,flac,stereo,")) << rows[1];
     EXPECT_TRUE (rows[2].contains (",PASS,")) << rows[2];
-    EXPECT_TRUE (rows[2].endsWith (",flac,flac")) << rows[2];
+    EXPECT_TRUE (rows[2].contains (",flac,flac,stereo,")) << rows[2];
 }
 
 TEST_F (AudioFileFolder, WorkerEndedFromOutsideReportsItsFileAndTheOthersAreMeasured)

@@ -17,6 +17,7 @@ namespace
         void activate (int channels, std::uint64_t token = 0)
         {
             processor.numChannels = channels;
+            processor.ring.setChannels (channels);
             processor.resetToken = token;
             processor.analysisActive = true;
         }
@@ -80,6 +81,63 @@ TEST_F (StalledReader, MonoPreparationCopiesOnlyChannelZeroOfAWiderBuffer)
     EXPECT_EQ (blocks[1]->samples[476], 0.0f) << "nothing of channel 1 may follow the mono frames";
 }
 
+TEST_F (StalledReader, SurroundBlocksCarryEveryChannelInterleaved)
+{
+    for (const int channels : { 5, 6, 7, 8 })
+    {
+        activate (channels);
+        processor.ring.reset();
+        auto buffer = testsignals::numbered (channels, 1500);
+        const auto original = buffer;
+        process (buffer);
+
+        const auto blocks = queuedBlocks();
+        ASSERT_EQ (blocks.size(), 2u) << channels;
+        for (int f = 0; f < 1500; ++f)
+            for (int c = 0; c < channels; ++c)
+                ASSERT_EQ (blocks[(size_t) f / 1024]->samples[(f % 1024) * channels + c], original.getSample (c, f))
+                    << channels << " channels, frame " << f << " channel " << c;
+
+        for (int c = 0; c < channels; ++c)
+            EXPECT_EQ (0, std::memcmp (buffer.getReadPointer (c), original.getReadPointer (c), sizeof (float) * 1500));
+    }
+}
+
+TEST_F (StalledReader, RingIsSizedBySamplesNotByItsWidestSlot)
+{
+    // Mono and stereo keep 8 MiB; surround gets 10 MiB, not the 32 MiB that
+    // 1024 slots of eight channels would take.
+    const struct { int channels; int blocks; std::size_t mebibytes; } cases[] {
+        { 1, 2048, 8 }, { 2, 1024, 8 }, { 5, 512, 10 }, { 6, 426, 10 }, { 7, 365, 10 }, { 8, 320, 10 },
+    };
+
+    ZEVOLoudnessProcessor unprepared;
+    EXPECT_EQ (unprepared.ring.getCapacity(), 0) << "no store before the layout is known";
+
+    for (const auto& c : cases)
+    {
+        processor.ring.setChannels (c.channels);
+        EXPECT_EQ (processor.ring.getCapacity(), c.blocks) << c.channels;
+        EXPECT_EQ (AudioBlockRing::samplesFor (c.channels) * sizeof (float), c.mebibytes << 20) << c.channels;
+
+        for (int i = 0; i < c.blocks; ++i)
+        {
+            const auto* first = processor.ring[i].samples;
+            const auto* last = first + AudioBlock::maxFrames * c.channels - 1;
+            ASSERT_TRUE (i + 1 == c.blocks || last < processor.ring[i + 1].samples) << "blocks overlap";
+        }
+    }
+}
+
+TEST_F (StalledReader, ChannelsBeyondWhatTheRingWasSizedForAreNotQueued)
+{
+    activate (2);
+    processor.numChannels = 8;   // never so after prepareToPlay, which sizes the ring
+    auto buffer = testsignals::numbered (8, 512);
+    process (buffer);
+    EXPECT_EQ (processor.ring.getNumQueued(), 0);
+}
+
 TEST_F (StalledReader, FullRingInRealtimeCountsTheFramesWithoutABlock)
 {
     struct Case { int blocksAlreadyQueued; int hostFrames; int expectedDropped; int expectedQueued; };
@@ -93,6 +151,7 @@ TEST_F (StalledReader, FullRingInRealtimeCountsTheFramesWithoutABlock)
     {
         ZEVOLoudnessProcessor fresh;
         fresh.numChannels = 2;
+        fresh.ring.setChannels (2);
         fresh.analysisActive = true;
         juce::MidiBuffer midi;
 
@@ -151,9 +210,11 @@ namespace
 {
     struct OfflineRender
     {
-        explicit OfflineRender (int maxBlock)
+        explicit OfflineRender (int maxBlock, const juce::AudioChannelSet& layout = juce::AudioChannelSet::stereo())
         {
             processor.setNonRealtime (true);
+            processor.setChannelLayoutOfBus (true, 0, layout);
+            processor.setChannelLayoutOfBus (false, 0, layout);
             processor.prepareToPlay (48000.0, maxBlock);
         }
 
@@ -221,6 +282,35 @@ TEST (OfflineHandOff, CallbackAheadOfABusyReaderWaitsForRoomAndDropsNothing)
     EXPECT_FALSE (render.processor.analysisFailed.load());
     EXPECT_EQ (render.processor.framesAnalysed.load(), (std::uint64_t) (callbacks + 1) * 1024u);
     EXPECT_DOUBLE_EQ (render.processor.getSnapshot().measuredSeconds, (callbacks + 1) * 1024 / 48000.0);
+}
+
+TEST (OfflineHandOff, SevenPointOneRenderBehindABusyReaderDropsNothing)
+{
+    OfflineRender render (1024, juce::AudioChannelSet::create7point1());
+    ASSERT_EQ (render.processor.numChannels, 8);
+
+    // Each channel at its own level, so a channel lost or moved on the way shows.
+    auto buffer = testsignals::sine (8, 1024, 48000.0, 1000.0, 1.0f);
+    for (int c = 0; c < 8; ++c)
+        buffer.applyGain (c, 0, 1024, juce::Decibels::decibelsToGain (-3.0f * (float) (c + 1)));
+
+    constexpr int callbacks = 2 * ZEVOLoudnessProcessor::offlineQueueLimit;
+    {
+        // Another instance holds the engine for a while, so the reader falls behind.
+        std::thread busyInstance ([] { const std::lock_guard<std::mutex> engineBusy (engineMutex); juce::Thread::sleep (200); });
+        for (int i = 0; i < callbacks; ++i)
+            render.process (buffer);
+        busyInstance.join();
+    }
+
+    render.processor.releaseResources();
+    EXPECT_EQ (render.processor.droppedFrames.load(), 0u);
+    EXPECT_FALSE (render.processor.analysisFailed.load());
+    EXPECT_EQ (render.processor.framesAnalysed.load(), (std::uint64_t) callbacks * 1024u);
+
+    const auto readings = render.processor.getSnapshot();
+    for (int c = 0; c < 8; ++c)
+        EXPECT_NEAR (readings.samplePeakDbfs[c], -3.0f * (float) (c + 1), 0.01f) << c;
 }
 
 TEST (OfflineHandOff, ReaderWithoutProgressFor5000MsFailsTheAnalysis)

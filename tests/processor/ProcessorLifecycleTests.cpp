@@ -95,11 +95,11 @@ TEST (ProcessorLifecycle, SampleRateDecidesWhetherAnalysisRuns)
     }
 }
 
-TEST (ProcessorLifecycle, FormatNeedsOneOrTwoChannels)
+TEST (ProcessorLifecycle, FormatNeedsTheChannelsOfAMeasuredLayout)
 {
-    for (const int channels : { 0, 3, 6 })
+    for (const int channels : { 0, 3, 4, 9, 10 })
         EXPECT_FALSE (ZEVOLoudnessProcessor::isValidFormat (48000.0, channels)) << channels;
-    for (const int channels : { 1, 2 })
+    for (const int channels : { 1, 2, 5, 6, 7, 8 })
         EXPECT_TRUE (ZEVOLoudnessProcessor::isValidFormat (48000.0, channels)) << channels;
 }
 
@@ -183,7 +183,21 @@ TEST (ProcessorLifecycle, LayoutsAndHostAnswers)
         { Set::stereo(), Set::mono(), false },
         { Set::disabled(), Set::stereo(), false },
         { Set::disabled(), Set::disabled(), false },
-        { Set::create5point1(), Set::create5point1(), false },
+        { Set::create5point0(), Set::create5point0(), true },
+        { Set::create5point1(), Set::create5point1(), true },
+        { Set::create7point0(), Set::create7point0(), true },
+        { Set::create7point1(), Set::create7point1(), true },
+        { Set::create5point1(), Set::create5point0(), false },
+        { Set::create7point1(), Set::create5point1(), false },
+        { Set::stereo(), Set::create5point1(), false },
+        { Set::create5point1(), Set::stereo(), false },
+        { Set::createLCR(), Set::createLCR(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false },
+        { Set::create6point1(), Set::create6point1(), false },
+        { Set::create7point1SDDS(), Set::create7point1SDDS(), false },
+        { Set::create7point1point2(), Set::create7point1point2(), false },
+        { Set::discreteChannels (6), Set::discreteChannels (6), false },
+        { Set::ambisonic (1), Set::ambisonic (1), false },
     };
 
     for (const auto& c : cases)

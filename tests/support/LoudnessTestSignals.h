@@ -19,13 +19,18 @@ namespace loudness_test
         double seconds;
     };
 
-    /** Interleaved sine, the same in every channel, with continuous phase across
-        level steps. A level of -inf gives silence. Segment ends fall on
-        llround (elapsed seconds * rate). */
+    /** Interleaved sine, the same in every channel unless channelGainsDb gives
+        each channel a gain, with continuous phase across level steps. A level of
+        -inf gives silence. Segment ends fall on llround (elapsed seconds * rate). */
     inline std::vector<float> makeSteppedSine (double rate, int channels, double frequency,
                                                const std::vector<ToneSegment>& segments,
-                                               double phaseRadians = 0.0)
+                                               double phaseRadians = 0.0,
+                                               const std::vector<double>& channelGainsDb = {})
     {
+        std::vector<float> gains ((size_t) channels, 1.0f);
+        for (size_t c = 0; c < channelGainsDb.size() && c < gains.size(); ++c)
+            gains[c] = (float) std::pow (10.0, channelGainsDb[c] / 20.0);
+
         std::vector<float> frames;
         double elapsed = 0.0;
         std::int64_t frame = 0;
@@ -41,7 +46,7 @@ namespace loudness_test
                 const auto x = (float) (amplitude * std::sin (2.0 * pi * frequency * (double) frame / rate + phaseRadians));
 
                 for (int c = 0; c < channels; ++c)
-                    frames.push_back (x);
+                    frames.push_back (x * gains[(size_t) c]);
             }
         }
 
@@ -79,6 +84,14 @@ namespace loudness_test
                                        | EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK)),
               channelCount (channels)
         {
+        }
+
+        /** An engine whose channels are placed as given (libebur128's channel types). */
+        ReferenceEngine (double rate, const std::vector<int>& positions)
+            : ReferenceEngine (rate, (int) positions.size())
+        {
+            for (size_t c = 0; c < positions.size(); ++c)
+                ebur128_set_channel (state.get(), (unsigned int) c, positions[c]);
         }
 
         /** Feeds the frames from the current position up to frame number end. */

@@ -114,15 +114,58 @@ juce::String formatNameOf (Format format)
     return format == Format::vst3 ? "VST3" : "LV2";
 }
 
+namespace
+{
+struct Plugin
+{
+    Format format;
+    const char* testName;
+    const char* lv2Uri;
+    const char* name;
+    juce::AudioChannelSet openingLayout;
+};
+
+const Plugin& pluginOf (Format format)
+{
+    using Set = juce::AudioChannelSet;
+    static const Plugin plugins[] {
+        { Format::vst3, "VST3", "", "ZEVO Loudness Meter", Set::stereo() },
+        { Format::lv2, "LV2", ZEVO_LV2_URI, "ZEVO Loudness Meter", Set::stereo() },
+        { Format::lv2Mono, "LV2Mono", ZEVO_LV2_MONO_URI, ZEVO_LV2_MONO_NAME, Set::mono() },
+        // LV2's 5.1 group names the surround pair its rear pair, and JUCE's LV2 hosting reads it so.
+        { Format::lv2FivePointOne, "LV2FivePointOne", ZEVO_LV2_5POINT1_URI, ZEVO_LV2_5POINT1_NAME,
+          Set::channelSetWithChannels ({ Set::left, Set::right, Set::centre, Set::LFE, Set::leftSurroundRear, Set::rightSurroundRear }) },
+        { Format::lv2SevenPointOne, "LV2SevenPointOne", ZEVO_LV2_7POINT1_URI, ZEVO_LV2_7POINT1_NAME, Set::create7point1() },
+    };
+
+    for (const auto& plugin : plugins)
+        if (plugin.format == format)
+            return plugin;
+
+    jassertfalse;
+    return plugins[0];
+}
+} // namespace
+
 std::string nameOf (Format format)
 {
-    return format == Format::lv2Mono ? "LV2Mono" : formatNameOf (format).toStdString();
+    return pluginOf (format).testName;
 }
 
 juce::String lv2UriOf (Format format)
 {
     jassert (format != Format::vst3);
-    return format == Format::lv2Mono ? ZEVO_LV2_MONO_URI : ZEVO_LV2_URI;
+    return pluginOf (format).lv2Uri;
+}
+
+juce::String pluginNameOf (Format format)
+{
+    return pluginOf (format).name;
+}
+
+juce::AudioChannelSet openingLayoutOf (Format format)
+{
+    return pluginOf (format).openingLayout;
 }
 
 juce::File file (Format format)

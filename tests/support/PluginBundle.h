@@ -8,26 +8,35 @@
 /** The VST3 and LV2 bundles this build produced, and helpers to load them as a host does. */
 namespace PluginBundle
 {
-    /** The plug-ins the bundles hold: the VST3 one takes mono or stereo; an LV2
-        plug-in has fixed ports, so the LV2 bundle holds a stereo and a mono one. */
+    /** The plug-ins the bundles hold: the VST3 one takes mono, stereo, 5.0, 5.1,
+        7.0 or 7.1; an LV2 plug-in has fixed ports, so the LV2 bundle holds a
+        stereo, a mono, a 5.1 and a 7.1 one. */
     enum class Format
     {
         vst3,
         lv2,
-        lv2Mono
+        lv2Mono,
+        lv2FivePointOne,
+        lv2SevenPointOne
     };
 
-    const Format allFormats[] { Format::vst3, Format::lv2, Format::lv2Mono };
-    const Format lv2Formats[] { Format::lv2, Format::lv2Mono };
+    const Format allFormats[] { Format::vst3, Format::lv2, Format::lv2Mono, Format::lv2FivePointOne, Format::lv2SevenPointOne };
+    const Format lv2Formats[] { Format::lv2, Format::lv2Mono, Format::lv2FivePointOne, Format::lv2SevenPointOne };
 
     /** "VST3" or "LV2", as JUCE's hosting names the format. */
     juce::String formatNameOf (Format);
 
-    /** How tests name the plug-in: "VST3", "LV2" or "LV2Mono". */
+    /** How tests name the plug-in: "VST3", "LV2", "LV2Mono", "LV2FivePointOne" or "LV2SevenPointOne". */
     std::string nameOf (Format);
 
     /** The LV2 plug-in's URI, which hosts keep in their sessions. */
     juce::String lv2UriOf (Format);
+
+    /** The name a host lists the plug-in by. */
+    juce::String pluginNameOf (Format);
+
+    /** The layout the plug-in opens with, as the host sees it: stereo, except for the mono, 5.1 and 7.1 LV2 plug-ins. */
+    juce::AudioChannelSet openingLayoutOf (Format);
 
     /** How test failures name the format. */
     inline void PrintTo (Format format, std::ostream* stream) { *stream << nameOf (format); }

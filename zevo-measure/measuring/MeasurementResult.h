@@ -2,6 +2,7 @@
 
 #include "analysis/LoudnessRangeBounds.h"
 #include "analysis/MeterSnapshot.h"
+#include "analysis/SpeakerLayout.h"
 
 #include <juce_core/juce_core.h>
 
@@ -49,6 +50,8 @@ struct MeasurementResult
 
     double sampleRate = 0.0;
     int channels = 0;
+    /** The speakers of the channels in the order of the readings' per-channel values. */
+    SpeakerLayout speakers;
     MeterSnapshot snapshot;
     LoudnessRangeBounds rangeBounds;
     std::uint64_t droppedFrames = 0;

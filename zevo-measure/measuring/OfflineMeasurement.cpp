@@ -4,10 +4,12 @@
 #include "processor/ZEVOLoudnessProcessor.h"
 
 #include <algorithm>
+#include <array>
 
-OfflineMeasurement::OfflineMeasurement (int blockSizeToUse, ProgressCallback onProgressToUse)
+OfflineMeasurement::OfflineMeasurement (int blockSizeToUse, ProgressCallback onProgressToUse, const juce::String& channelOrderToUse)
     : blockSize (blockSizeToUse),
-      onProgress (std::move (onProgressToUse))
+      onProgress (std::move (onProgressToUse)),
+      channelOrder (channelOrderToUse)
 {
 }
 
@@ -28,11 +30,13 @@ MeasurementResult OfflineMeasurement::measureOpened (const juce::String& name, c
     if (reader == nullptr)
         return unreadable (name, opened.problem);
 
-    const auto channels = reader->getChannelLayout().size();
-    if (channels < 1 || channels > 2)
-        return unreadable (name, "has " + juce::String (channels) + " channels; only mono and stereo can be measured");
+    const auto speakers = layoutOf (*reader);
+    const auto problem = layoutProblem (speakers, (int) reader->numChannels);
 
-    auto result = measureReader (name, *reader);
+    if (problem.isNotEmpty())
+        return unreadable (name, problem);
+
+    auto result = measureReader (name, *reader, speakers);
     result.audioStream = audioStream;
     result.codec = reader->getCodecName();
     result.container = reader->getContainerName();
@@ -46,16 +50,48 @@ MeasurementResult OfflineMeasurement::measureOpened (const juce::String& name, c
     return result;
 }
 
-MeasurementResult OfflineMeasurement::measureReader (const juce::String& name, juce::AudioFormatReader& reader) const
+SpeakerLayout OfflineMeasurement::layoutOf (const CheckedAudioReader& reader) const
+{
+    const auto channels = (int) reader.numChannels;
+
+    if (channelOrder.isNotEmpty())
+        return SpeakerLayout::parse (channelOrder, channels);
+
+    const auto& stated = reader.getStatedLayout();
+    return stated.isEmpty() ? SpeakerLayout::fileDefault (channels) : stated;
+}
+
+juce::String OfflineMeasurement::layoutProblem (const SpeakerLayout& speakers, int channels) const
+{
+    const auto count = "has " + juce::String (channels) + " channels";
+
+    if (channels > SpeakerLayout::maxChannels)
+        return count + "; at most " + juce::String (SpeakerLayout::maxChannels) + " can be measured";
+
+    if (speakers.isEmpty() && channelOrder.isNotEmpty())
+        return count + "; --layout " + channelOrder.quoted() + " names no order of " + juce::String (channels);
+
+    if (speakers.isEmpty())
+        return count + " and states no layout; --layout names their order";
+
+    if (speakers.getChannelSet().isDisabled())
+        return count + " (" + speakers.getName() + "); only mono, stereo, 5.0, 5.1, 7.0 and 7.1 can be measured";
+
+    return {};
+}
+
+MeasurementResult OfflineMeasurement::measureReader (const juce::String& name, juce::AudioFormatReader& reader,
+                                                     const SpeakerLayout& speakersOfFile) const
 {
     const int channels = (int) reader.numChannels;
+    const auto speakers = speakersOfFile.isEmpty() ? SpeakerLayout::fileDefault (channels) : speakersOfFile;
     ZEVOLoudnessProcessor processor;
     processor.setPlayConfigDetails (channels, channels, reader.sampleRate, blockSize);
     processor.setNonRealtime (true);
     processor.prepareToPlay (reader.sampleRate, blockSize);
 
     MeasurementResult result;
-    render (processor, reader, result.history);
+    render (processor, reader, speakers, result.history);
     processor.releaseResources();
     collectNewHistory (processor, result.history);
 
@@ -68,6 +104,7 @@ MeasurementResult OfflineMeasurement::measureReader (const juce::String& name, j
 
     result.sampleRate = reader.sampleRate;
     result.channels = channels;
+    result.speakers = SpeakerLayout::of (speakers.getChannelSet());
     result.snapshot = processor.getSnapshot();
     result.rangeBounds = processor.getRangeBounds();
     result.droppedFrames = processor.droppedFrames;
@@ -78,10 +115,21 @@ MeasurementResult OfflineMeasurement::measureReader (const juce::String& name, j
 }
 
 void OfflineMeasurement::render (ZEVOLoudnessProcessor& processor, juce::AudioFormatReader& reader,
-                                 std::vector<HistoryPoint>& history) const
+                                 const SpeakerLayout& speakers, std::vector<HistoryPoint>& history) const
 {
     juce::AudioBuffer<float> buffer ((int) reader.numChannels, blockSize);
     juce::MidiBuffer midi;
+
+    // The processor takes the channels in the order of its channel set; the
+    // file's channels are handed to it in that order without copying them.
+    std::array<float*, SpeakerLayout::maxChannels> inSetOrder {};
+    const auto orderChannels = [&]
+    {
+        for (int c = 0; c < buffer.getNumChannels() && c < SpeakerLayout::maxChannels; ++c)
+            inSetOrder[(size_t) (speakers.size() == buffer.getNumChannels() ? speakers.indexInChannelSet (c) : c)] = buffer.getWritePointer (c);
+
+        return juce::AudioBuffer<float> (inSetOrder.data(), buffer.getNumChannels(), buffer.getNumSamples());
+    };
 
     for (juce::int64 position = 0; position < framesToRender (reader); position += buffer.getNumSamples())
     {
@@ -95,7 +143,8 @@ void OfflineMeasurement::render (ZEVOLoudnessProcessor& processor, juce::AudioFo
             break;
 
         buffer.setSize (buffer.getNumChannels(), framesRead, true, false, true);
-        processor.processBlock (buffer, midi);
+        auto ordered = orderChannels();
+        processor.processBlock (ordered, midi);
         collectNewHistory (processor, history);
 
         if (onProgress)

@@ -2,6 +2,7 @@
 
 #include "MeasurementResult.h"
 #include "reading/AudioFileOpener.h"
+#include "reading/CheckedAudioReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -19,14 +20,20 @@ public:
         the whole, from 0 to 1, or a negative fraction when the length is not known. */
     using ProgressCallback = std::function<void (double seconds, double fraction)>;
 
-    explicit OfflineMeasurement (int blockSize, ProgressCallback onProgress = {});
+    /** channelOrder, when not empty, is the user's --layout: it names the order of
+        every file's channels, whatever the file states. */
+    explicit OfflineMeasurement (int blockSize, ProgressCallback onProgress = {}, const juce::String& channelOrder = {});
 
     /** Measures the audioStream-th audio stream of the file, from 1. */
     MeasurementResult measureFile (const juce::File& file, int audioStream = 1) const;
 
     /** Measures the audio stream read from the standard input, in any format FFmpeg reads. */
     MeasurementResult measureStandardInput (int audioStream) const;
-    MeasurementResult measureReader (const juce::String& name, juce::AudioFormatReader& reader) const;
+
+    /** Measures channels that feed these speakers; a reader of one or two channels
+        needs none named. */
+    MeasurementResult measureReader (const juce::String& name, juce::AudioFormatReader& reader,
+                                     const SpeakerLayout& speakers = {}) const;
 
     /** The frames the reader really holds, which a damaged header may overstate. */
     static juce::int64 framesToRender (const juce::AudioFormatReader&);
@@ -34,10 +41,13 @@ public:
 private:
     MeasurementResult measureOpened (const juce::String& name, const AudioFileOpener::Opened&, int audioStream) const;
     static MeasurementResult unreadable (const juce::String& name, const juce::String& problem);
-    void render (ZEVOLoudnessProcessor&, juce::AudioFormatReader&, std::vector<HistoryPoint>&) const;
+    SpeakerLayout layoutOf (const CheckedAudioReader&) const;
+    juce::String layoutProblem (const SpeakerLayout&, int channels) const;
+    void render (ZEVOLoudnessProcessor&, juce::AudioFormatReader&, const SpeakerLayout&, std::vector<HistoryPoint>&) const;
     static void collectNewHistory (const ZEVOLoudnessProcessor&, std::vector<HistoryPoint>&);
     static MeasurementResult::Outcome outcomeOf (const ZEVOLoudnessProcessor&);
 
     int blockSize;
     ProgressCallback onProgress;
+    juce::String channelOrder;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/SpeakerLayout.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 /** A reader that knows how much audio its header claims and whether what it
@@ -24,6 +26,10 @@ public:
     const juce::String& getContainerName() const { return containerName; }
     bool isLossy() const { return lossy; }
 
+    /** The speaker of each channel as the file or its decoder states it; empty
+        when it states none. */
+    const SpeakerLayout& getStatedLayout() const { return statedLayout; }
+
     /** Stands for the length of a stream whose header does not state it. */
     static constexpr juce::int64 unstatedLength = (juce::int64) 1 << 40;
 
@@ -41,6 +47,7 @@ protected:
 
     juce::String codecName, containerName;
     bool lossy = false;
+    SpeakerLayout statedLayout;
 
 private:
     bool ended = false;

@@ -66,6 +66,11 @@ bool FFmpegAudioDecoder::isLossy() const
     return descriptor == nullptr || (descriptor->props & AV_CODEC_PROP_LOSSLESS) == 0;
 }
 
+bool FFmpegAudioDecoder::statesLayout() const
+{
+    return context->ch_layout.order == AV_CHANNEL_ORDER_NATIVE;
+}
+
 juce::AudioChannelSet FFmpegAudioDecoder::getChannelLayout() const
 {
     using Type = juce::AudioChannelSet::ChannelType;
@@ -83,7 +88,7 @@ juce::AudioChannelSet FFmpegAudioDecoder::getChannelLayout() const
 
     const auto& layout = context->ch_layout;
 
-    if (layout.order != AV_CHANNEL_ORDER_NATIVE)
+    if (! statesLayout())
         return juce::AudioChannelSet::canonicalChannelSet (layout.nb_channels);
 
     juce::AudioChannelSet channels;

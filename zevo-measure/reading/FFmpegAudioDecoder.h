@@ -34,6 +34,9 @@ public:
         unnamed are discrete. */
     juce::AudioChannelSet getChannelLayout() const;
 
+    /** Whether the stream names its channels' speakers at all. */
+    bool statesLayout() const;
+
     int getSampleRate() const { return sampleRate; }
     int getChannelCount() const { return channelCount; }
 

@@ -82,6 +82,7 @@ bool FFmpegFileReader::selectStream (int audioStream)
     codecName = decoder->getCodecName();
     containerName = container->getName();
     lossy = decoder->isLossy();
+    statedLayout = decoder->statesLayout() ? SpeakerLayout::of (decoder->getChannelLayout()) : SpeakerLayout();
     statedLength = container->statedFrames (*stream, (int) sampleRate);
     lengthInSamples = statedLength > 0 ? statedLength : unstatedLength;
     return true;

@@ -158,6 +158,7 @@ void FlacFileReader::takeMetadata (const FLAC__StreamDecoder*, const FLAC__Strea
     reader.hasStreamInfo = true;
     reader.sampleRate = info.sample_rate;
     reader.numChannels = info.channels;
+    reader.statedLayout = SpeakerLayout::flacDefault ((int) info.channels);
     reader.bitsPerSample = info.bits_per_sample;
     reader.claimedLength = info.total_samples > 0 ? (juce::int64) info.total_samples : -1;
     reader.lengthInSamples = info.total_samples > 0 ? (juce::int64) info.total_samples : unstatedLength;

@@ -101,6 +101,9 @@ PcmFileReader::PcmFileReader (juce::InputStream* sourceStream, const juce::Strin
     bitsPerSample = (unsigned int) layout.bitsPerSample;
     numChannels = (unsigned int) layout.channels;
     lengthInSamples = layout.frames;
+
+    if (layout.channelMask != 0)
+        statedLayout = SpeakerLayout::fromWaveChannelMask (layout.channelMask, layout.channels);
     claimedLength = layout.claimedFrames;
     usesFloatingPointData = true;
     codecName = "pcm";

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+
 /** Where the samples of an uncompressed WAV or AIFF file lie and how they are
     stored, as its header states them, or why the header cannot be read. */
 struct PcmLayout
@@ -26,6 +28,8 @@ struct PcmLayout
     int bitsPerSample = 0;
     Encoding encoding = Encoding::signedInteger;
     bool bigEndian = false;
+    /** A WAVE_FORMAT_EXTENSIBLE file's speaker mask; 0 when the file states none. */
+    std::uint32_t channelMask = 0;
 
     /** No recorder writes faster than this; a higher rate is a damaged header. */
     static constexpr double highestRate = 1000000.0;

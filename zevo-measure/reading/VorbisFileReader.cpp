@@ -4,6 +4,24 @@
 
 namespace
 {
+    /** Vorbis's channel order: the front as cinemas order it (L C R), the LFE last. */
+    SpeakerLayout vorbisLayout (int channels)
+    {
+        using Set = juce::AudioChannelSet;
+
+        switch (channels)
+        {
+            case 3:  return { Set::left, Set::centre, Set::right };
+            case 4:  return { Set::left, Set::right, Set::leftSurround, Set::rightSurround };
+            case 5:
+            case 6:
+            case 8:  return SpeakerLayout::parse ("film", channels);
+            case 7:  return { Set::left, Set::centre, Set::right, Set::leftSurroundSide, Set::rightSurroundSide,
+                              Set::centreSurround, Set::LFE };
+            default: return SpeakerLayout::fileDefault (channels);
+        }
+    }
+
     // Errors with no audio between them: past this many, the rest of the stream is lost.
     constexpr int mostErrorsInARow = 64;
 
@@ -34,6 +52,7 @@ VorbisFileReader::VorbisFileReader (juce::InputStream* sourceStream)
 
     sampleRate = (double) info->rate;
     numChannels = (unsigned int) info->channels;
+    statedLayout = vorbisLayout (info->channels);
     const auto total = ov_pcm_total (&file, -1);
     claimedLength = total >= 0 ? (juce::int64) total : -1;
     lengthInSamples = total >= 0 ? (juce::int64) total : unstatedLength;

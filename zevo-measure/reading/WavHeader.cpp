@@ -138,5 +138,6 @@ juce::String WavHeader::subFormatProblem (const juce::MemoryBlock& format, PcmLa
                + juce::String (layout.bitsPerSample) + "-bit sample";
 
     layout.encoding = subFormat == floatTag ? PcmLayout::Encoding::floatingPoint : PcmLayout::Encoding::signedInteger;
+    layout.channelMask = intAt (format, 20);
     return {};
 }

@@ -12,7 +12,7 @@ namespace
     /** Gives a processor that never ran the readings, status and history the measurement ended with. */
     void restoreMeasurement (ZEVOLoudnessProcessor& processor, const MeasurementResult& result)
     {
-        if (result.channels == 1 || result.channels == 2)
+        if (! SpeakerLayout::forChannelCount (result.channels).isEmpty())
             processor.setPlayConfigDetails (result.channels, result.channels, result.sampleRate, pictureBlockSize);
 
         processor.setSnapshot (result.snapshot);

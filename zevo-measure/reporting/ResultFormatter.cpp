@@ -9,6 +9,7 @@ namespace
     constexpr int levelDecimals = 2;
     constexpr int csvReadingColumns = 8;
     constexpr int csvQcColumns = 4;
+    constexpr int csvChannelColumns = 4;
 
     QcDetails qcDetailsOf (const MeasurementResult& result, const DeliveryTarget* delivery)
     {
@@ -39,9 +40,53 @@ juce::String ResultFormatter::jsonNumber (double value, int decimals)
     return std::isfinite (value) ? juce::String (value, decimals) : juce::String ("null");
 }
 
-juce::String ResultFormatter::jsonPair (const float (&values)[2])
+int ResultFormatter::levelCount (const MeasurementResult& result)
 {
-    return "[" + jsonNumber (values[0], levelDecimals) + "," + jsonNumber (values[1], levelDecimals) + "]";
+    return juce::jlimit (2, MeterSnapshot::maxChannels, result.channels);
+}
+
+juce::StringArray ResultFormatter::channelLabels (const MeasurementResult& result)
+{
+    juce::StringArray labels;
+
+    for (int c = 0; c < result.speakers.size(); ++c)
+        labels.add (SpeakerLayout::labelOf (result.speakers[c]));
+
+    return labels;
+}
+
+juce::String ResultFormatter::jsonLevels (const MeasurementResult& result, const float (&values)[MeterSnapshot::maxChannels])
+{
+    juce::StringArray numbers;
+
+    for (int c = 0; c < levelCount (result); ++c)
+        numbers.add (jsonNumber (values[c], levelDecimals));
+
+    return "[" + numbers.joinIntoString (",") + "]";
+}
+
+juce::String ResultFormatter::tableLevels (const MeasurementResult& result, const float (&values)[MeterSnapshot::maxChannels])
+{
+    if (result.channels <= 2)
+        return result.channels == 2 ? reading (values[0], 1) + " / " + reading (values[1], 1) : reading (values[0], 1);
+
+    const auto labels = channelLabels (result);
+    juce::StringArray levels;
+
+    for (int c = 0; c < result.channels; ++c)
+        levels.add (labels[c] + " " + reading (values[c], 1));
+
+    return levels.joinIntoString (", ");
+}
+
+juce::String ResultFormatter::csvLevels (const MeasurementResult& result, const float (&values)[MeterSnapshot::maxChannels])
+{
+    juce::StringArray numbers;
+
+    for (int c = 0; c < result.channels; ++c)
+        numbers.add (csvNumber (values[c], levelDecimals));
+
+    return numbers.joinIntoString (" ");
 }
 
 juce::String ResultFormatter::toJson (const MeasurementResult& result, const DeliveryTarget* delivery, const juce::StringArray& moreFields)
@@ -53,6 +98,8 @@ juce::String ResultFormatter::toJson (const MeasurementResult& result, const Del
     add ("file", juce::JSON::toString (juce::var (result.name)));
     add ("sampleRate", jsonNumber (result.sampleRate, 0));
     add ("channels", juce::String (result.channels));
+    add ("layout", juce::JSON::toString (juce::var (result.speakers.getName())));
+    add ("channelLabels", juce::JSON::toString (juce::var (channelLabels (result)), true));
     add ("momentaryLufs", jsonNumber (s.momentaryLufs, levelDecimals));
     add ("shortTermLufs", jsonNumber (s.shortTermLufs, levelDecimals));
     add ("integratedLufs", jsonNumber (s.integratedLufs, levelDecimals));
@@ -62,8 +109,8 @@ juce::String ResultFormatter::toJson (const MeasurementResult& result, const Del
     add ("truePeakMaxDbtp", jsonNumber (s.truePeakMaxDbtp, levelDecimals));
     add ("maxMomentaryLufs", jsonNumber (s.maxMomentaryLufs, levelDecimals));
     add ("maxShortTermLufs", jsonNumber (s.maxShortTermLufs, levelDecimals));
-    add ("samplePeakDbfs", jsonPair (s.samplePeakDbfs));
-    add ("rmsDbfs", jsonPair (s.rmsDbfs));
+    add ("samplePeakDbfs", jsonLevels (result, s.samplePeakDbfs));
+    add ("rmsDbfs", jsonLevels (result, s.rmsDbfs));
     add ("measuredSeconds", jsonNumber (s.measuredSeconds, 3));
     add ("droppedFrames", juce::String (result.droppedFrames));
     add ("invalidSamples", juce::String (result.invalidSamples));
@@ -154,10 +201,6 @@ juce::String ResultFormatter::toTable (const MeasurementResult& result, const De
 {
     const auto& s = result.snapshot;
     const bool stereo = result.channels == 2;
-    auto levels = [&] (const float (&values)[2])
-    {
-        return stereo ? reading (values[0], 1) + " / " + reading (values[1], 1) : reading (values[0], 1);
-    };
 
     const auto& bounds = result.rangeBounds;
     const auto rangeBand = std::isfinite (bounds.lowLufs) ? " (" + reading (bounds.lowLufs, levelDecimals) + " to "
@@ -174,7 +217,7 @@ juce::String ResultFormatter::toTable (const MeasurementResult& result, const De
               + tableRow ("Verdict", verdictText (result, delivery));
 
     return result.name + "\n"
-           + tableRow ("Format", juce::String (result.sampleRate, 0) + " Hz, " + (stereo ? "stereo" : "mono")
+           + tableRow ("Format", juce::String (result.sampleRate, 0) + " Hz, " + result.speakers.getName()
                                      + (result.codec.isNotEmpty() ? ", " + result.codec + " in " + result.container : juce::String()))
            + tableRow ("Measured", juce::String (s.measuredSeconds, 1) + " s")
            + tableRow ("Integrated", reading (s.integratedLufs, 1) + " LUFS")
@@ -185,8 +228,8 @@ juce::String ResultFormatter::toTable (const MeasurementResult& result, const De
            + tableRow ("True-peak overs", qc.oversText())
            + tableRow ("Momentary", reading (s.momentaryLufs, 1) + " LUFS (max " + reading (s.maxMomentaryLufs, 1) + ")")
            + tableRow ("Short-term", reading (s.shortTermLufs, 1) + " LUFS (max " + reading (s.maxShortTermLufs, 1) + ")")
-           + tableRow (stereo ? "Sample peak L/R" : "Sample peak", levels (s.samplePeakDbfs) + " dBFS")
-           + tableRow (stereo ? "RMS L/R" : "RMS", levels (s.rmsDbfs) + " dBFS")
+           + tableRow (stereo ? "Sample peak L/R" : "Sample peak", tableLevels (result, s.samplePeakDbfs) + " dBFS")
+           + tableRow (stereo ? "RMS L/R" : "RMS", tableLevels (result, s.rmsDbfs) + " dBFS")
            + tableRow ("Status", statusText (result))
            + verdictRows;
 }
@@ -195,7 +238,8 @@ juce::String ResultFormatter::csvHeader()
 {
     return "file,duration_s,integrated_lufs,loudness_range_lu,range_low_lufs,range_high_lufs,"
            "true_peak_dbtp,max_momentary_lufs,max_short_term_lufs,verdict,"
-           "plr_lu,true_peak_overs,first_overs_s,range_note,codec,container";
+           "plr_lu,true_peak_overs,first_overs_s,range_note,codec,container,"
+           "layout,channels,sample_peak_dbfs,rms_dbfs";
 }
 
 juce::String ResultFormatter::toCsvRow (const MeasurementResult& result, const DeliveryTarget* delivery)
@@ -211,6 +255,8 @@ juce::String ResultFormatter::toCsvRow (const MeasurementResult& result, const D
         for (int i = 0; i < csvQcColumns; ++i)
             fields.add ({});
         fields.addArray ({ csvField (result.codec), csvField (result.container) });
+        for (int i = 0; i < csvChannelColumns; ++i)
+            fields.add ({});
         return fields.joinIntoString (",");
     }
 
@@ -229,6 +275,10 @@ juce::String ResultFormatter::toCsvRow (const MeasurementResult& result, const D
     fields.addArray ({ csvNumber (qc.plrLu, levelDecimals), juce::String (qc.overs), overSecondsText (qc, " "),
                        csvField (qc.rangeNote()) });
     fields.addArray ({ csvField (result.codec), csvField (result.container) });
+
+    // The layout, its channels' labels, and their peak and RMS levels in that order, space-separated.
+    fields.addArray ({ csvField (result.speakers.getName()), channelLabels (result).joinIntoString (" "),
+                       csvLevels (result, s.samplePeakDbfs), csvLevels (result, s.rmsDbfs) });
     return fields.joinIntoString (",");
 }
 

@@ -40,7 +40,12 @@ public:
     static juce::String csvNumber (double value, int decimals);
 
 private:
-    static juce::String jsonPair (const float (&values)[2]);
+    /** Per-channel levels: two values for mono and stereo (null for a missing one), one per channel otherwise. */
+    static juce::String jsonLevels (const MeasurementResult&, const float (&values)[MeterSnapshot::maxChannels]);
+    static juce::String tableLevels (const MeasurementResult&, const float (&values)[MeterSnapshot::maxChannels]);
+    static juce::String csvLevels (const MeasurementResult&, const float (&values)[MeterSnapshot::maxChannels]);
+    static juce::StringArray channelLabels (const MeasurementResult&);
+    static int levelCount (const MeasurementResult&);
     static juce::String statusText (const MeasurementResult&);
     static DeliveryTarget::Verdict verdictOf (const MeasurementResult&, const DeliveryTarget&);
     static bool isDamaged (const MeasurementResult&);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "analysis/MeterSnapshot.h"
+#include "analysis/SpeakerLayout.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+
+/** Where the level display puts each channel on the design canvas. Mono and
+    stereo keep their two wide rows (a mono window shows an empty second row);
+    a surround layout has two columns of up to four narrower rows: the front
+    channels and the LFE in the first, the surround channels in the second. */
+class LevelDisplayLayout
+{
+public:
+    /** One channel's row: its letter, the bar's track and the peak number. */
+    struct Row
+    {
+        juce::Rectangle<float> letter;
+        juce::Rectangle<float> track;
+        juce::Rectangle<float> number;
+        float letterHeight;   // drawn at exactly this height
+        float numberHeight;   // a caption height
+        float trackCorner;
+    };
+
+    explicit LevelDisplayLayout (const SpeakerLayout&);
+
+    int getNumRows() const noexcept { return numRows; }
+    const Row& getRow (int channel) const { return rows[(size_t) channel]; }
+
+    /** The tracks under which a dB scale is written: one per column. */
+    int getNumColumns() const noexcept { return numColumns; }
+    juce::Rectangle<float> getColumnTrack (int column) const { return rows[(size_t) columnStart[(size_t) column]].track; }
+
+    /** Top of the scale's labels. */
+    static constexpr float scaleTop = 579.0f;
+
+private:
+    void layOutStereo();
+    void layOutColumns (int numChannels, int frontChannels);
+
+    std::array<Row, MeterSnapshot::maxChannels> rows {};
+    std::array<int, 2> columnStart {};
+    int numRows = 0;
+    int numColumns = 1;
+};
