@@ -339,3 +339,39 @@ TEST_F (CompressedFiles, NormalizeNeverReencodesALossyFileAndWritesALosslessCopy
                                         + " would both be written to")) << clash.output;
     EXPECT_FALSE (folder.getChildFile ("out-clash").exists());
 }
+
+// A decoder's layout names the speakers: FFmpeg's 5.1 has a back pair and its
+// 5.1(side) a side pair, both the 5.x surround pair, weighted 1.41. A tone in
+// that channel alone reads 1.49 LU above the same tone in front.
+TEST_F (CompressedFiles, SurroundStreamsAreMeasuredInTheOrderTheirDecoderStates)
+{
+    auto tone = testsignals::sine (6, 96000, 48000.0, 1000.0, 0.1f);
+    for (int c = 0; c < 6; ++c)
+        if (c != 4)
+            tone.clear (c, 0, tone.getNumSamples());
+    const auto source = writeWav ("tone-5.1.wav", tone, 48000.0);
+
+    const struct { const char* name; const char* codec; const char* relabel; } cases[] {
+        { "back.mkv", "flac", "" },
+        { "side.mov", "pcm_s24le", "channelmap=map=0|1|2|3|4|5:channel_layout=5.1(side)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::StringArray command { "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", source.getFullPathName(), "-c:a", c.codec };
+        if (juce::String (c.relabel).isNotEmpty())
+            command.addArray ({ "-af", c.relabel });
+        command.add (folder.getChildFile (c.name).getFullPathName());
+        int exitCode = -1;
+        const auto made = runAndCollect (command, exitCode);
+        ASSERT_EQ (exitCode, 0) << made;
+
+        const auto json = firstJsonObject (runTool ({ "--json", folder.getChildFile (c.name).getFullPathName() }).output);
+        ASSERT_TRUE (json.isObject());
+        EXPECT_EQ (json["layout"].toString(), "5.1");
+        EXPECT_EQ (json["channelLabels"][4].toString(), "Ls");
+        EXPECT_NEAR ((double) json["momentaryLufs"], -23.0 + 10.0 * std::log10 (1.41), 0.02);
+        EXPECT_NEAR ((double) json["samplePeakDbfs"][4], -20.0, 0.01);
+    }
+}

@@ -66,9 +66,9 @@ bool FFmpegAudioDecoder::isLossy() const
     return descriptor == nullptr || (descriptor->props & AV_CODEC_PROP_LOSSLESS) == 0;
 }
 
-bool FFmpegAudioDecoder::statesLayout() const
+std::uint64_t FFmpegAudioDecoder::getChannelMask() const
 {
-    return context->ch_layout.order == AV_CHANNEL_ORDER_NATIVE;
+    return context->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? context->ch_layout.u.mask : 0;
 }
 
 juce::AudioChannelSet FFmpegAudioDecoder::getChannelLayout() const
@@ -88,7 +88,7 @@ juce::AudioChannelSet FFmpegAudioDecoder::getChannelLayout() const
 
     const auto& layout = context->ch_layout;
 
-    if (! statesLayout())
+    if (layout.order != AV_CHANNEL_ORDER_NATIVE)
         return juce::AudioChannelSet::canonicalChannelSet (layout.nb_channels);
 
     juce::AudioChannelSet channels;

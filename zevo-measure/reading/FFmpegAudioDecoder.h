@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cstdint>
+
 struct AVCodecContext;
 struct AVCodecParameters;
 struct AVFrame;
@@ -34,8 +36,9 @@ public:
         unnamed are discrete. */
     juce::AudioChannelSet getChannelLayout() const;
 
-    /** Whether the stream names its channels' speakers at all. */
-    bool statesLayout() const;
+    /** The speakers the stream names, as a channel mask with the bits of a
+        WAV file's (FFmpeg uses the same); 0 when it names none. */
+    std::uint64_t getChannelMask() const;
 
     int getSampleRate() const { return sampleRate; }
     int getChannelCount() const { return channelCount; }

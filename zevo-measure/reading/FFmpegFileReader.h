@@ -38,6 +38,7 @@ public:
     juce::AudioChannelSet getChannelLayout() override;
 
 private:
+    static SpeakerLayout statedLayoutOf (const FFmpegAudioDecoder&);
     bool selectStream (int audioStream);
     bool decodeMore() override;
     void copyPending (int channel, int first, int count, float* destination) const override;
