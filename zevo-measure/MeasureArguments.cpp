@@ -97,11 +97,11 @@ bool MeasureArguments::parseValueOption (const juce::String& option, const juce:
         measurementOptions.addArray ({ option, value });
 
     if (option == "--block")
-        return parseBlockSize (value);
+        return parseWholeNumber (option, value, 1, maxBlockSize, "a number of frames", blockSize);
     if (option == "--width")
-        return parsePictureWidth (value);
+        return parseWholeNumber (option, value, minPictureWidth, maxPictureWidth, "the window width in pixels,", pictureWidth);
     if (option == "--jobs")
-        return parseJobs (value);
+        return parseWholeNumber (option, value, 1, maxJobs, "a number of processes", jobs);
     if (option == "--target")
         return parseLevel (option, value, target);
     if (option == "--ceiling")
@@ -113,7 +113,7 @@ bool MeasureArguments::parseValueOption (const juce::String& option, const juce:
     if (option == "--shard")
         return parseShard (value);
     if (option == "--stream")
-        return parseAudioStream (value);
+        return parseWholeNumber (option, value, 1, maxAudioStream, "the number of an audio stream,", audioStream);
     if (option == "--normalize-as")
         return parseLosslessFormat (value);
     if (option == workerOption)
@@ -144,49 +144,16 @@ bool MeasureArguments::parseChannelOrder (const juce::String& text)
     return true;
 }
 
-bool MeasureArguments::parseBlockSize (const juce::String& text)
+bool MeasureArguments::parseWholeNumber (const juce::String& option, const juce::String& text, int lowest, int highest,
+                                         const juce::String& what, int& into)
 {
     const int value = wholeNumberOf (text);
 
-    if (value < 1 || value > maxBlockSize)
-        return fail ("--block takes a number of frames from 1 to " + juce::String (maxBlockSize) + ", not " + text.quoted());
+    if (value < lowest || value > highest)
+        return fail (option + " takes " + what + " from " + juce::String (lowest) + " to " + juce::String (highest)
+                     + ", not " + text.quoted());
 
-    blockSize = value;
-    return true;
-}
-
-bool MeasureArguments::parsePictureWidth (const juce::String& text)
-{
-    const int value = wholeNumberOf (text);
-
-    if (value < minPictureWidth || value > maxPictureWidth)
-        return fail ("--width takes the window width in pixels, from " + juce::String (minPictureWidth) + " to "
-                     + juce::String (maxPictureWidth) + ", not " + text.quoted());
-
-    pictureWidth = value;
-    return true;
-}
-
-bool MeasureArguments::parseJobs (const juce::String& text)
-{
-    const bool isNumber = text.isNotEmpty() && text.containsOnly ("0123456789") && text.length() <= 3;
-    const int value = isNumber ? text.getIntValue() : 0;
-
-    if (value < 1 || value > maxJobs)
-        return fail ("--jobs takes a number of processes from 1 to " + juce::String (maxJobs) + ", not " + text.quoted());
-
-    jobs = value;
-    return true;
-}
-
-bool MeasureArguments::parseAudioStream (const juce::String& text)
-{
-    const int value = wholeNumberOf (text);
-
-    if (value < 1 || value > maxAudioStream)
-        return fail ("--stream takes the number of an audio stream, from 1 to " + juce::String (maxAudioStream) + ", not " + text.quoted());
-
-    audioStream = value;
+    into = value;
     return true;
 }
 

@@ -100,9 +100,8 @@ public:
 private:
     bool fail (const juce::String& message);
     bool parseValueOption (const juce::String& option, const juce::String& value);
-    bool parseBlockSize (const juce::String& text);
-    bool parsePictureWidth (const juce::String& text);
-    bool parseJobs (const juce::String& text);
+    bool parseWholeNumber (const juce::String& option, const juce::String& text, int lowest, int highest,
+                           const juce::String& what, int& into);
     bool parseWorkerParent (const juce::String& text);
     bool parseLevel (const juce::String& option, const juce::String& text, std::optional<float>& level);
     bool parseTolerance (const juce::String& text);
@@ -110,7 +109,6 @@ private:
     bool loadHouseProfiles();
     bool parseShard (const juce::String& text);
     bool parseAlbumGain (const juce::String& text);
-    bool parseAudioStream (const juce::String& text);
     bool parseLosslessFormat (const juce::String& text);
     bool parseChannelOrder (const juce::String& text);
     bool settleDelivery();
