@@ -24,17 +24,17 @@ for turtle in "$bundle"/*.ttl; do
 done
 
 # lilv searches a folder of its own holding the built bundle and the LV2
-# specifications (for the plug-in classes), and nothing else: not ~/.lv2,
+# schema bundles (for the plug-in classes), and nothing else: not ~/.lv2,
 # where an installed copy would take the built bundle's place, and none of the
 # plug-ins installed on the machine.
 search=$(mktemp -d)
 trap 'rm -rf "$search"' EXIT
 ln -s "$bundle" "$search/"
-specifications=()
-for spec in /usr/lib/lv2/*/; do
-    if ! grep -qE 'lv2:Plugin|lv2core#Plugin' "$spec/manifest.ttl" 2> /dev/null; then
-        ln -s "${spec%/}" "$search/"
-        specifications+=("${spec%/}")
+schemaBundles=()
+for candidate in /usr/lib/lv2/*/; do
+    if ! grep -qE 'lv2:Plugin|lv2core#Plugin' "$candidate/manifest.ttl" 2> /dev/null; then
+        ln -s "${candidate%/}" "$search/"
+        schemaBundles+=("${candidate%/}")
     fi
 done
 export LV2_PATH="$search"
@@ -98,7 +98,7 @@ error: Property <$uri:Program> has no label | $uri:Program | 0
 KNOWN
 }
 
-schemas=$(find -L "${specifications[@]}" -name '*.ttl')
+schemas=$(find -L "${schemaBundles[@]}" -name '*.ttl')
 # shellcheck disable=SC2086
 complaints=$(sord_validate $schemas "$bundle"/*.ttl 2>&1 |
     awk '/^error:/ { if (e) print e; e = $0; next }
