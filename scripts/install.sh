@@ -28,8 +28,8 @@ cp -R "$lv2_bundle" "$lv2_destination/"
 
 echo
 echo "Installed: $lv2_destination/ZEVO Loudness Meter.lv2"
-echo "An LV2 host lists two plug-ins from it, stereo and mono:"
-for uri in urn:zevo:loudness-meter urn:zevo:loudness-meter-mono; do
+echo "An LV2 host lists four plug-ins from it, stereo, mono, 5.1 and 7.1:"
+for uri in urn:zevo:loudness-meter urn:zevo:loudness-meter-mono urn:zevo:loudness-meter-5.1 urn:zevo:loudness-meter-7.1; do
     echo "lv2info $uri"
     LV2_PATH="$lv2_destination:/usr/lib/lv2" lv2info "$uri" |
         grep -E $'^\t(Name|Class|Author):|Symbol: +audio_|ui#X11UI'
