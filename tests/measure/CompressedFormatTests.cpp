@@ -375,3 +375,22 @@ TEST_F (CompressedFiles, SurroundStreamsAreMeasuredInTheOrderTheirDecoderStates)
         EXPECT_NEAR ((double) json["samplePeakDbfs"][4], -20.0, 0.01);
     }
 }
+
+// FLAC names speakers that differ from its assignment for the channel count in
+// a WAVEFORMATEXTENSIBLE_CHANNEL_MASK tag: six channels as 6.0 (a centre back
+// where 5.1 has its LFE) are no layout the meter measures, and are refused
+// naming them rather than measured as 5.1.
+TEST_F (CompressedFiles, FlacChannelMaskTagNamesTheSpeakers)
+{
+    const auto source = writeWav ("six.wav", testsignals::sine (6, 48000, 48000.0, 1000.0, 0.1f), 48000.0);
+    const auto tagged = folder.getChildFile ("six-as-6.0.flac");
+    int exitCode = -1;
+    const auto made = runAndCollect ({ "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", source.getFullPathName(), "-af",
+                                       "channelmap=map=0|1|2|3|4|5:channel_layout=6.0", "-c:a", "flac", tagged.getFullPathName() },
+                                     exitCode);
+    ASSERT_EQ (exitCode, 0) << made;
+
+    const auto run = runTool ({ tagged.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_TRUE (run.output.contains ("has 6 channels (L R C Cs Ls Rs)")) << run.output;
+}

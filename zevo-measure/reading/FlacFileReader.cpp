@@ -31,6 +31,7 @@ bool FlacFileReader::openStream()
     decoder = FLAC__stream_decoder_new();
 
     return decoder != nullptr
+           && FLAC__stream_decoder_set_metadata_respond (decoder, FLAC__METADATA_TYPE_VORBIS_COMMENT)
            && FLAC__stream_decoder_init_stream (decoder, readBytes, seekBytes, tellBytes, streamLength, isAtEnd,
                                                 takeFrame, takeMetadata, takeError, this) == FLAC__STREAM_DECODER_INIT_STATUS_OK
            && FLAC__stream_decoder_process_until_end_of_metadata (decoder)
@@ -151,6 +152,9 @@ void FlacFileReader::takeMetadata (const FLAC__StreamDecoder*, const FLAC__Strea
 {
     auto& reader = readerOf (clientData);
 
+    if (metadata->type == FLAC__METADATA_TYPE_VORBIS_COMMENT && reader.hasStreamInfo)
+        reader.takeChannelMask (metadata->data.vorbis_comment);
+
     if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO || reader.hasStreamInfo)
         return;
 
@@ -162,6 +166,30 @@ void FlacFileReader::takeMetadata (const FLAC__StreamDecoder*, const FLAC__Strea
     reader.bitsPerSample = info.bits_per_sample;
     reader.claimedLength = info.total_samples > 0 ? (juce::int64) info.total_samples : -1;
     reader.lengthInSamples = info.total_samples > 0 ? (juce::int64) info.total_samples : unstatedLength;
+}
+
+void FlacFileReader::takeChannelMask (const FLAC__StreamMetadata_VorbisComment& comments)
+{
+    // A stream whose speakers differ from FLAC's assignment for its channel
+    // count names them in a tag, as a WAV file's channel mask; a tag that does
+    // not fit the channel count is passed over.
+    const juce::String tag ("WAVEFORMATEXTENSIBLE_CHANNEL_MASK=");
+
+    for (FLAC__uint32 i = 0; i < comments.num_comments; ++i)
+    {
+        const auto& entry = comments.comments[i];
+        const auto text = juce::String::fromUTF8 ((const char*) entry.entry, (int) entry.length);
+
+        if (! text.startsWithIgnoreCase (tag))
+            continue;
+
+        const auto value = text.substring (tag.length()).trim();
+        const auto mask = (std::uint32_t) (value.startsWithIgnoreCase ("0x") ? value.substring (2) : value).getHexValue64();
+        const auto named = SpeakerLayout::fromWaveChannelMask (mask, (int) numChannels);
+
+        if (! named.isEmpty())
+            statedLayout = named;
+    }
 }
 
 void FlacFileReader::takeError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* clientData)

@@ -35,6 +35,7 @@ private:
     static FLAC__bool isAtEnd (const FLAC__StreamDecoder*, void*);
     static FLAC__StreamDecoderWriteStatus takeFrame (const FLAC__StreamDecoder*, const FLAC__Frame*, const FLAC__int32* const[], void*);
     static void takeMetadata (const FLAC__StreamDecoder*, const FLAC__StreamMetadata*, void*);
+    void takeChannelMask (const FLAC__StreamMetadata_VorbisComment&);
     static void takeError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*);
 
     FLAC__StreamDecoder* decoder = nullptr;
