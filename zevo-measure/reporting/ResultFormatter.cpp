@@ -124,7 +124,7 @@ juce::String ResultFormatter::toJson (const MeasurementResult& result, const Del
     add ("truePeakOverSeconds", "[" + overSecondsText (qc, ",") + "]");
     add ("overCeilingDbtp", jsonNumber (qc.ceilingDbtp, levelDecimals));
     add ("loudnessRangeGatedSeconds", jsonNumber (qc.rangeGatedSeconds, 1));
-    add ("loudnessRangeNote", qc.rangeIsFirm() ? juce::String ("null") : jsonText (qc.rangeNote()));
+    add ("loudnessRangeNote", jsonText (qc.rangeNote()));
     add ("codec", jsonText (result.codec));
     add ("container", jsonText (result.container));
 
