@@ -97,12 +97,13 @@ std::unique_ptr<juce::XmlElement> StoredState::parseEnvelope (const void* data, 
     if (declaredLength <= 0)
         return {};
 
-    // The parser steps over a malformed sequence by the length its first byte
-    // announces, past the end of the text when it comes last.
+    // The framework's decoder is lenient: it steps over a malformed sequence by
+    // the length its first byte announces (past the end of the text when it
+    // comes last) and decodes overlong forms. Only well-formed text is decoded.
     const auto* utf8 = bytes + envelopeHeaderBytes;
     const auto textLength = juce::jmin (sizeInBytes - envelopeHeaderBytes, declaredLength);
 
-    if (! juce::CharPointer_UTF8::isValidString (utf8, textLength))
+    if (! isWellFormedUtf8 (utf8, textLength))
         return {};
 
     const auto text = juce::String::fromUTF8 (utf8, textLength);
@@ -123,6 +124,47 @@ bool StoredState::isSafeToParse (const juce::String& xmlText)
            && std::strstr (text, "<!DOCTYPE") == nullptr
            && std::strstr (text, "&#x") == nullptr
            && std::strstr (text, "&#X") == nullptr;
+}
+
+bool StoredState::isWellFormedUtf8 (const char* text, int numBytes)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+
+    for (int i = 0; i < numBytes && bytes[i] != 0;)
+    {
+        const unsigned char lead = bytes[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The lead byte gives the length and the range of the second byte, which
+        // rules out overlong forms, surrogates and code points beyond U+10FFFF.
+        int length = 0;
+        unsigned char secondLow = 0x80, secondHigh = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)      length = 2;
+        else if (lead == 0xe0)                 { length = 3; secondLow = 0xa0; }
+        else if (lead == 0xed)                 { length = 3; secondHigh = 0x9f; }
+        else if (lead >= 0xe1 && lead <= 0xef) length = 3;
+        else if (lead == 0xf0)                 { length = 4; secondLow = 0x90; }
+        else if (lead == 0xf4)                 { length = 4; secondHigh = 0x8f; }
+        else if (lead >= 0xf1 && lead <= 0xf3) length = 4;
+        else                                   return false;
+
+        if (numBytes - i < length || bytes[i + 1] < secondLow || bytes[i + 1] > secondHigh)
+            return false;
+
+        for (int k = 2; k < length; ++k)
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+
+        i += length;
+    }
+
+    return true;
 }
 
 bool StoredState::hasInstructionAfterStart (const char* text)

@@ -17,7 +17,10 @@ class StoredState
 {
 public:
     static constexpr int formatVersion = 3;
-    static constexpr int maxStateBytes = 0x100000;
+
+    /** The meter writes a state of under 300 bytes; anything much larger is
+        not one of its states and is refused before it is looked at. */
+    static constexpr int maxStateBytes = 4096;
 
     static constexpr double defaultTarget = -14.0;
     static constexpr double minTarget = -36.0;
@@ -46,7 +49,7 @@ public:
 
 private:
     /** The XML text inside the envelope, parsed; nullptr when the data is not
-        a usable document, including text that is not valid UTF-8. */
+        a usable document, including text that is not well-formed UTF-8. */
     static std::unique_ptr<juce::XmlElement> parseEnvelope (const void* data, int sizeInBytes);
 
     /** False for text that the framework's XML parser cannot be trusted with:
@@ -56,6 +59,13 @@ private:
         themselves without end) or a hexadecimal character reference (one cut
         off by the end of the text makes the parser read past it). */
     static bool isSafeToParse (const juce::String& xmlText);
+
+    /** True for text that is UTF-8 by the letter: no overlong forms, surrogates,
+        code points beyond U+10FFFF, stray continuation bytes or characters cut
+        short. The framework's decoder reads an overlong "<" (C0 BC) as "<",
+        which would slip markup past the checks above and sends its parser into
+        an endless recursion. Stops at a zero byte. */
+    static bool isWellFormedUtf8 (const char* text, int numBytes);
 
     /** True when "<?" appears anywhere but as the first markup of the text. */
     static bool hasInstructionAfterStart (const char* text);

@@ -4,6 +4,8 @@
 
 #include "EachFormat.h"
 
+#include <chrono>
+
 namespace
 {
 juce::XmlElement settingsElement (double target, double peakLimit, int graphWindow, int editorWidth,
@@ -138,6 +140,58 @@ TEST_P (HostedState, DamagedOrHostileStatesAreRefusedOrClamped)
         ASSERT_NE (plugin, nullptr);
         PluginBundle::restorePluginState (*plugin, c.pluginState);
         expectSettings (*plugin, c.expected);
+    }
+}
+
+/** States whose text is not UTF-8 by the letter, among them one the fuzzer
+    found: overlong encodings of "<" among broken tags, which sent the XML
+    parser into a recursion that ran for minutes on the host's message thread.
+    Each is refused at once and changes nothing. */
+TEST_P (HostedState, StatesThatAreNotUtf8ByTheLetterAreRefusedAtOnce)
+{
+    const auto withNote = [] (const char* noteBytes)
+    {
+        const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ZEVOLoudness version=\"3\" editorWidth=\"936\" note=\""
+                          + std::string (noteBytes) + "\"/>";
+        juce::MemoryBlock state;
+        juce::MemoryOutputStream out (state, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.size() + 1);
+        out.write (text.c_str(), text.size() + 1);
+        return state;
+    };
+
+    juce::MemoryBlock found;
+    ASSERT_TRUE (juce::File (ZEVO_STATE_CORPUS_DIR "/overlong-markup-hang.state").loadFileAsData (found));
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock pluginState;
+    } cases[] {
+        { "the fuzzer's overlong markup", found },
+        { "an overlong <", withNote ("\xc0\xbc") },
+        { "an overlong three-byte form", withNote ("\xe0\x80\xaf") },
+        { "a surrogate", withNote ("\xed\xa0\x80") },
+        { "a code point beyond U+10FFFF", withNote ("\xf4\x90\x80\x80") },
+        { "a stray continuation byte", withNote ("\xbf") },
+        { "a character cut short", withNote ("\xe2\x82") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto plugin = instanceWithChangedSettings (format());
+        ASSERT_NE (plugin, nullptr);
+
+        const auto start = std::chrono::steady_clock::now();
+        PluginBundle::restorePluginState (*plugin, c.pluginState);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+
+        // Generous for a loaded machine and sanitizer builds; the parser, once
+        // it ran away, did not return for minutes.
+        EXPECT_LT (elapsed, std::chrono::seconds (2));
+        expectSettings (*plugin, changedSettings());
     }
 }
 

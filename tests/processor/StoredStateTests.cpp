@@ -1,3 +1,4 @@
+#include "processor/StoredState.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ namespace
         return result;
     }
 
-    constexpr size_t nearlyOneMiB = 0x100000 - 200;
+    constexpr size_t nearlyTheLargestState = StoredState::maxStateBytes - 200;
 
     struct StateCase
     {
@@ -186,8 +187,8 @@ TEST_F (StoredStateTest, ReadingFollowsTheRulesForEveryEdgeCase)
 
     runCases ({
         { "empty state", "", before },
-        { "exactly 1 MiB", padded (0x100000), applied },
-        { "one byte over 1 MiB", padded (0x100001), before },
+        { "exactly the largest state", padded ((size_t) StoredState::maxStateBytes), applied },
+        { "one byte over the largest state", padded ((size_t) StoredState::maxStateBytes + 1), before },
         { "header only", envelope ("").substr (0, 8), before },
         { "plain XML without the envelope", validText, before },
         { "wrong magic number", "VC3?" + state (" target=\"-23\"").substr (4), before },
@@ -296,29 +297,66 @@ TEST_F (StoredStateTest, HostileStatesAreHandledWithoutCrashOrStall)
     const Settings applied { -23.0f, -1.0f, 60, 1040 };
 
     runCases ({
-        { "elements nested to nearly 1 MiB", envelope (open + repeated ("<a>", nearlyOneMiB) + close), before },
-        { "entity text nested to nearly 1 MiB", envelope (open + "&" + repeated ("<a>", nearlyOneMiB) + ";" + close), before },
+        { "elements nested to nearly the largest state", envelope (open + repeated ("<a>", nearlyTheLargestState) + close), before },
+        { "entity text nested to nearly the largest state", envelope (open + "&" + repeated ("<a>", nearlyTheLargestState) + ";" + close), before },
         { "more sibling elements than a state can hold", envelope (open + repeated ("<a/>", 65 * 4) + close), before },
         { "DTD entity that expands into itself",
           envelope ("<!DOCTYPE r [x x x x x x x x <!ENTITY e \"<a>&e;\">]><ZEVOLoudness target=\"-23\">&e;</ZEVOLoudness>"),
           before },
-        { "attribute value of nearly 1 MiB of entities",
-          state (" target=\"-23\" note=\"" + repeated ("&amp;", nearlyOneMiB) + "\""), before },
+        { "attribute value of nearly the largest state of entities",
+          state (" target=\"-23\" note=\"" + repeated ("&amp;", nearlyTheLargestState) + "\""), before },
         { "processing instruction followed by text inside the element",
           envelope (open + "<?pi?>text" + close), before },
         { "hexadecimal character reference cut off by the end",
           envelope (declaration + "<ZEVOLoudness target=\"-23\" note=\"&#x"), before },
         { "thousands of repeated attributes",
-          state (" target=\"-23\" graphWindow=\"30\"" + repeated (" target=\"-9\" graphWindow=\"10\"", nearlyOneMiB)),
+          state (" target=\"-23\" graphWindow=\"30\"" + repeated (" target=\"-9\" graphWindow=\"10\"", nearlyTheLargestState)),
           { -23.0f, -1.0f, 30, 1040 } },
         { "thousands of distinct attributes",
-          state (" target=\"-23\"" + distinctAttributes (nearlyOneMiB)), applied },
-        { "target of nearly 1 MiB of digits", state (" target=\"-" + repeated ("0", nearlyOneMiB) + "23\""), applied },
-        { "target too large for a double", state (" target=\"-" + repeated ("9", nearlyOneMiB) + "\""), defaultsWithTarget (before.target) },
-        { "ignored attribute of nearly 1 MiB", state (" target=\"-23\" note=\"" + repeated ("x", nearlyOneMiB) + "\""), applied },
+          state (" target=\"-23\"" + distinctAttributes (nearlyTheLargestState)), applied },
+        { "target of nearly the largest state of digits", state (" target=\"-" + repeated ("0", nearlyTheLargestState) + "23\""), applied },
+        { "target too large for a double", state (" target=\"-" + repeated ("9", nearlyTheLargestState) + "\""), defaultsWithTarget (before.target) },
+        { "ignored attribute of nearly the largest state", state (" target=\"-23\" note=\"" + repeated ("x", nearlyTheLargestState) + "\""), applied },
         { "state ending in the first byte of a multi-byte character", unterminated (element (" target=\"-23\"") + "\xc3"), before },
         { "attribute value ending in a truncated character", envelope (declaration + "<ZEVOLoudness target=\"-23\" note=\"\xc3"), before },
         { "truncated character after the root element", envelope (element (" target=\"-23\"") + " \xe2\x82"), before },
         { "text with a byte that starts no character", envelope (element (" target=\"-23\" note=\"\xf8\"")), before },
+        { "a usable state padded beyond the largest a state can be",
+          state (" target=\"-23\" note=\"" + repeated ("x", (size_t) StoredState::maxStateBytes) + "\""), before },
     });
+}
+
+TEST_F (StoredStateTest, TextThatIsNotUtf8ByTheLetterIsRefused)
+{
+    // Each form sits in an otherwise usable state; the framework's lenient
+    // decoder would read most of them as some character and apply the state.
+    const struct
+    {
+        const char* description;
+        std::string bytes;
+    } forms[] {
+        { "overlong <", "\xc0\xbc" },
+        { "overlong two-byte form of A", "\xc1\x81" },
+        { "overlong three-byte form of /", "\xe0\x80\xaf" },
+        { "overlong four-byte form of a three-byte character", "\xf0\x82\x82\xac" },
+        { "high surrogate", "\xed\xa0\x80" },
+        { "low surrogate", "\xed\xbf\xbf" },
+        { "code point beyond U+10FFFF", "\xf4\x90\x80\x80" },
+        { "five-byte lead", "\xf8\x88\x80\x80\x80" },
+        { "stray continuation byte", "\x80" },
+        { "two-byte character cut short", "\xc3 " },
+        { "three-byte character cut short", "\xe2\x82 " },
+        { "four-byte character cut short", "\xf0\x9f\x98 " },
+        { "byte FF", "\xff" },
+    };
+
+    std::vector<StateCase> cases;
+    for (const auto& form : forms)
+        cases.push_back ({ form.description, state (" target=\"-23\" note=\"" + form.bytes + "\""), before });
+
+    // Well-formed characters of every length are text like any other.
+    cases.push_back ({ "well-formed characters of one to four bytes",
+                       state (" target=\"-23\" note=\"a \xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xa7\""),
+                       { -23.0f, -1.0f, 60, 1040 } });
+    runCases (cases);
 }
