@@ -45,9 +45,17 @@ namespace
     }
 
     /** The profile file's error for this text, or "" when it was read. */
-    juce::String houseFileError (const char* text)
+    juce::String houseFileError (const std::string& text)
     {
-        return HouseProfileFile::parse (juce::String::fromUTF8 (text), "house.toml").error;
+        return HouseProfileFile::parse (text, "house.toml").error;
+    }
+
+    std::string dottedName (int parts)
+    {
+        std::string name = "promo";
+        for (int i = 1; i < parts; ++i)
+            name += ".x";
+        return name;
     }
 }
 
@@ -131,7 +139,7 @@ TEST (DeliveryProfiles, ProfileAndPresetChooseFromTheSameTableAndOptionsOverride
 
 TEST (HouseProfiles, AFileWithAnErrorIsRefusedNamingTheLineAndTheField)
 {
-    struct Case { const char* text; const char* error; };
+    struct Case { std::string text; const char* error; };
     const Case cases[] {
         { "[promo]\ntarget = -23\ntolerance = 0.5\nceiling = -1\nmax-short-term = \n", "house.toml:5:" },
         { "[promo]\ntarget = -23\ntolerance = \"half\"\nceiling = -1\n",
@@ -144,10 +152,21 @@ TEST (HouseProfiles, AFileWithAnErrorIsRefusedNamingTheLineAndTheField)
           "house.toml:5: profile \"promo\", field \"range-min\": must not be above range-max" },
         { "target = -23\n", "house.toml:1: \"target\" is not a profile" },
         { "", "house.toml:1: holds no profile" },
+        { "[promo]\ntarget = -23\ntolerance = 0.5\nceiling = -1\nsource = \"EBU \xc0\xbc R128\"\n", "house.toml:5:" },
+        // Names nested deeper than a profile file needs; 100,000 parts overflowed the parser's stack.
+        { dottedName (33) + " = 1\n", "house.toml: names nested more than 32 deep" },
+        { "[" + dottedName (100000) + "]\n", "house.toml: names nested more than 32 deep" },
+        { "[promo]\n" + dottedName (100000) + " = 1\n", "house.toml: names nested more than 32 deep" },
     };
 
     for (const auto& c : cases)
         EXPECT_TRUE (houseFileError (c.text).startsWith (c.error)) << houseFileError (c.text) << "\nexpected: " << c.error;
+
+    // Dots in texts and comments nest nothing.
+    const std::string dots (40, '.');
+    EXPECT_EQ (houseFileError ("[promo] # " + dots + "\ntarget = -23.0\ntolerance = 0.5\nceiling = -1\nsource = \"" + dots
+                               + "\\\"" + dots + "\"\n"),
+               "");
 }
 
 TEST (HouseProfiles, AreReadWithAllTheirRulesAndMayNotTakeABuiltInName)

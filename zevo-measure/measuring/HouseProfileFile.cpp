@@ -2,6 +2,8 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
+#include <cctype>
 #include <sstream>
 
 namespace
@@ -182,17 +184,27 @@ HouseProfileFile::Loaded HouseProfileFile::load (const juce::File& file)
     if (! file.existsAsFile())
         return { {}, path + ": no such profile file" };
 
+    if (file.getSize() > maxFileBytes)
+        return { {}, path + ": is larger than a profile file can be (" + juce::String (maxFileBytes / 1024) + " KiB)" };
+
+    // The bytes go to the TOML parser as they are: it checks them as UTF-8,
+    // where the framework's text decoding would mend what it cannot read.
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData (bytes))
         return { {}, path + ": cannot read the profile file" };
 
-    return parse (bytes.toString(), path);
+    return parse (bytes.isEmpty() ? std::string() : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()), path);
 }
 
-HouseProfileFile::Loaded HouseProfileFile::parse (const juce::String& text, const juce::String& path)
+HouseProfileFile::Loaded HouseProfileFile::parse (const std::string& utf8, const juce::String& path)
 {
     Loaded loaded;
-    const auto utf8 = text.toStdString();
+
+    if (mostNameParts (utf8) > maxNameParts)
+    {
+        loaded.error = path + ": names nested more than " + juce::String (maxNameParts) + " deep: not a profile file";
+        return loaded;
+    }
 
     try
     {
@@ -212,4 +224,42 @@ HouseProfileFile::Loaded HouseProfileFile::parse (const juce::String& text, cons
     }
 
     return loaded;
+}
+
+int HouseProfileFile::mostNameParts (const std::string& text)
+{
+    int most = 1;
+    int parts = 1;
+
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+
+        if (c == '#')
+        {
+            i = text.find ('\n', i);
+            if (i == std::string::npos)
+                break;
+            parts = 1;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            // A quoted part of a name, or a value: passed over whole, triple quotes included.
+            const std::string quote (text.compare (i, 3, std::string (3, c)) == 0 ? 3 : 1, c);
+            for (i += quote.size(); i < text.size() && text.compare (i, quote.size(), quote) != 0; ++i)
+                if (c == '"' && text[i] == '\\')
+                    ++i;
+            i += quote.size() - 1;
+        }
+        else if (c == '.')
+        {
+            most = std::max (most, ++parts);
+        }
+        else if (! (std::isalnum ((unsigned char) c) || c == '-' || c == '_' || c == ' ' || c == '\t'))
+        {
+            parts = 1;
+        }
+    }
+
+    return most;
 }

@@ -27,8 +27,21 @@ public:
         juce::String error;
     };
 
+    /** A profile file is a few kilobytes; larger files are refused unread. */
+    static constexpr juce::int64 maxFileBytes = 1 << 20;
+
+    /** TOML's dotted names (a.b.c) nest tables; the parser goes one call deeper
+        for each part, and a few ten thousand parts overflow its stack. A profile
+        needs two. */
+    static constexpr int maxNameParts = 32;
+
     static Loaded load (const juce::File&);
 
-    /** Reads the text of a profile file; path names it in the profiles' source and in errors. */
-    static Loaded parse (const juce::String& text, const juce::String& path);
+    /** Reads the bytes of a profile file, which must be UTF-8; path names it in
+        the profiles' source and in errors. */
+    static Loaded parse (const std::string& utf8, const juce::String& path);
+
+private:
+    /** The most parts of a dotted name in the text, counted outside strings and comments. */
+    static int mostNameParts (const std::string& text);
 };
