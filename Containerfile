@@ -3,12 +3,13 @@
 # package in:
 #   bash scripts/package.sh
 #   podman build -f Containerfile -t zevo-measure build/deb    (or docker build)
-#   podman run --rm -v "$PWD:/data" zevo-measure --preset voice /data/deliverables
+#   podman run --rm -v "$PWD:/data:ro" zevo-measure --preset voice /data/deliverables
 FROM docker.io/library/debian:12-slim
 
 COPY zevo-loudness-meter_*.deb /tmp/
 
-RUN apt-get update \
+RUN export DEBIAN_FRONTEND=noninteractive \
+    && apt-get update \
     && apt-get install -y --no-install-recommends /tmp/zevo-loudness-meter_*.deb \
     && rm -rf /var/lib/apt/lists/* /tmp/zevo-loudness-meter_*.deb \
     && useradd --create-home --uid 10001 --user-group zevo

@@ -94,6 +94,17 @@ check_in_root()
     fi
     run_as_image_user "$root" "${entry_point[@]}" --version | head -n 1
 
+    # The meter's picture has its text: it differs from one drawn with no font at all.
+    run_as_image_user "$root" "${entry_point[@]}" --quiet --png meter.png > /dev/null 2>&1
+    run_as_image_user "$root" env JUCE_FONT_PATH=/nonexistent "${entry_point[@]}" --quiet --png meter-without-fonts.png > /dev/null 2>&1
+    local pictures="$root${image_workdir}"
+    if [ -s "$pictures/meter.png" ] && ! cmp -s "$pictures/meter.png" "$pictures/meter-without-fonts.png"; then
+        pass "zevo-measure --png draws the meter with its text ($(stat -c %s "$pictures/meter.png") bytes)"
+    else
+        fail "zevo-measure --png draws no text: the fonts are missing"
+    fi
+    rm -f "$pictures/meter.png" "$pictures/meter-without-fonts.png"
+
     step "No build tools in the image"
     local tool present=()
     for tool in cc gcc g++ c++ clang make cmake ninja ld as; do
@@ -104,7 +115,7 @@ check_in_root()
     else
         fail "build tools in the image: ${present[*]}"
     fi
-    echo "Packages installed: $(chroot "$root" dpkg-query -W -f='.\n' | wc -l), of them for the package: $(chroot "$root" dpkg-query -W -f='${Package} ' "$package_name")"
+    echo "Packages in the root: $(chroot "$root" dpkg-query -W -f='${db:Status-Abbrev}\n' | grep -c '^ii'), the base system's and those apt brought for the package"
 
     step "What hosts find in the system folders"
     chroot "$root" /usr/bin/env -i PATH="$path" DEBIAN_FRONTEND=noninteractive /bin/sh -c \
@@ -133,10 +144,12 @@ check_in_root()
     sed 's/^/  /' <<< "$bundles"
     local bundle="/usr/lib/vst3/ZEVO Loudness Meter.vst3"
     if grep -qxF "$bundle" <<< "$bundles"; then
-        output=$(run_as_image_user "$root" "$scanner" -f "$bundle" 2>&1) || fail "Ardour's scanner ended with status $?"
+        # With Ardour's libraries, as its launcher (/usr/bin/ardour) runs it.
+        output=$(run_as_image_user "$root" env LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f "$bundle" 2>&1) \
+            || fail "Ardour's scanner ended with status $?"
         echo "$output" | sed 's/^/  /'
         local cache
-        cache=$(run_as_image_user "$root" sh -c 'find "$HOME/.cache" -name "*.v3i"' | head -n 1)
+        cache=$(run_as_image_user "$root" sh -c 'find "$HOME/.cache" -name "*.v3i" 2> /dev/null' | head -n 1)
         if [ -n "$cache" ] && grep -q 'name="ZEVO Loudness Meter"' "$root$cache"; then
             pass "Ardour's VST3 scanner loads $bundle and indexes:"
             grep -oE '<VST3Info [^>]*>' "$root$cache" | sed 's/^/  /'
