@@ -23,6 +23,7 @@ failures=0
 pass() { echo "PASS: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 step() { echo; echo "== $*"; }
+indent() { sed 's/^/  /'; }
 
 # Runs the Containerfile's instructions against the root: COPY from the folder
 # holding only the package, RUN with /bin/sh -c, and remembers USER, WORKDIR
@@ -124,7 +125,7 @@ check_in_root()
     local listed uri
     listed=$(run_as_image_user "$root" lv2ls)
     echo "lv2ls:"
-    sed 's/^/  /' <<< "$listed"
+    indent <<< "$listed"
     for uri in "${lv2_uris[@]}"; do
         if grep -qx "$uri" <<< "$listed"; then
             pass "lv2ls lists $uri from $(run_as_image_user "$root" lv2info "$uri" | sed -n 's/^\tBundle: *//p')"
@@ -134,25 +135,28 @@ check_in_root()
     done
 
     local scanner=/usr/lib/ardour7/ardour-vst3-scanner bundles
-    # Ardour 7's VST3 search path on Linux (libardour's default): it runs its
-    # scanner on each bundle it finds there.
-    local search_path="~/.vst3:/usr/local/lib/vst3:/usr/lib/vst3"
-    echo "Ardour searches for VST3 plug-ins in: $search_path"
-    bundles=$(run_as_image_user "$root" sh -c "for folder in \$(echo '$search_path' | tr ':' ' '); do
-        folder=\$(echo \"\$folder\" | sed \"s|^~|\$HOME|\"); [ -d \"\$folder\" ] && find \"\$folder\" -maxdepth 1 -name '*.vst3'; done")
+    # Ardour 7's VST3 search path on Linux (libardour's default, ~/.vst3 for the
+    # user's home): it runs its scanner on each bundle it finds there.
+    local home folder search_path=()
+    home=$(chroot "$root" getent passwd "${image_user%%:*}" | cut -d: -f6)
+    search_path=("$home/.vst3" /usr/local/lib/vst3 /usr/lib/vst3)
+    echo "Ardour searches for VST3 plug-ins in: ${search_path[*]}"
+    bundles=$(for folder in "${search_path[@]}"; do
+        if [ -d "$root$folder" ]; then find "$root$folder" -maxdepth 1 -name '*.vst3' | sed "s|^$root||"; fi
+    done)
     echo "VST3 bundles found there:"
-    sed 's/^/  /' <<< "$bundles"
+    indent <<< "$bundles"
     local bundle="/usr/lib/vst3/ZEVO Loudness Meter.vst3"
     if grep -qxF "$bundle" <<< "$bundles"; then
         # With Ardour's libraries, as its launcher (/usr/bin/ardour) runs it.
         output=$(run_as_image_user "$root" env LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f "$bundle" 2>&1) \
             || fail "Ardour's scanner ended with status $?"
-        echo "$output" | sed 's/^/  /'
+        indent <<< "$output"
         local cache
         cache=$(run_as_image_user "$root" sh -c 'find "$HOME/.cache" -name "*.v3i" 2> /dev/null' | head -n 1)
         if [ -n "$cache" ] && grep -q 'name="ZEVO Loudness Meter"' "$root$cache"; then
             pass "Ardour's VST3 scanner loads $bundle and indexes:"
-            grep -oE '<VST3Info [^>]*>' "$root$cache" | sed 's/^/  /'
+            grep -oE '<VST3Info [^>]*>' "$root$cache" | indent
         else
             fail "Ardour's VST3 scanner wrote no index of $bundle"
         fi
