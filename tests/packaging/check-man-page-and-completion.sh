@@ -55,7 +55,9 @@ for field in "${json_fields[@]}" "${csv_columns[@]}" "${history_columns[@]}"; do
     grep -qw -- "$field" <<< "$man_text" || fail "the man page does not document the output field $field"
 done
 
-# The completion, as bash-completion loads it, asked as a shell asks it.
+# The completion, as bash-completion loads it, asked as a shell asks it; none
+# of the machine's or the user's other completions are loaded beside it.
+export BASH_COMPLETION_COMPAT_DIR="$work/none" BASH_COMPLETION_USER_FILE="$work/none"
 # shellcheck disable=SC1091
 source /usr/share/bash-completion/bash_completion
 # shellcheck disable=SC1090
