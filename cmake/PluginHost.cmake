@@ -11,6 +11,7 @@ function(zevo_add_plugin_host target)
         JUCE_MODAL_LOOPS_PERMITTED=1
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
+        "ZEVO_PROJECT_VERSION=\"${PROJECT_VERSION}\""
         "ZEVO_VST3_BUNDLE=\"$<TARGET_FILE_DIR:ZEVOLoudnessMeter_VST3>/../..\""
         "ZEVO_LV2_BUNDLE=\"$<TARGET_FILE_DIR:ZEVOLoudnessMeter_LV2>\""
         "ZEVO_LV2_URI=\"${ZEVO_LV2_URI}\""

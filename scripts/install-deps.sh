@@ -17,6 +17,8 @@ packages=(
     xvfb xauth sox
     lv2-dev lilv-utils sordi
     libtomlplusplus-dev
+    help2man bash-completion
+    file lintian mmdebstrap
 )
 
 missing=()

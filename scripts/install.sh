@@ -17,8 +17,9 @@ mkdir -p "$destination"
 rm -rf "$destination/ZEVO Loudness Meter.vst3"
 cp -R "$bundle" "$destination/"
 
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
 echo "Installed: $destination/ZEVO Loudness Meter.vst3"
-echo "A VST3 host lists: \"ZEVO Loudness Meter\" by ZEVO Productions, version 0.1.3, Fx|Analyzer"
+echo "A VST3 host lists: \"ZEVO Loudness Meter\" by ZEVO Productions, version $version, Fx|Analyzer"
 
 lv2_bundle="build/release/ZEVOLoudnessMeter_artefacts/Release/LV2/ZEVO Loudness Meter.lv2"
 lv2_destination="$HOME/.lv2"

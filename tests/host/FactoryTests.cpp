@@ -130,7 +130,7 @@ TEST (VST3Factory, ListsComponentThenControllerWithTheirIdentity)
         EXPECT_EQ (info.classFlags, 0u);
         EXPECT_STREQ (info.subCategories, "Fx|Analyzer");
         EXPECT_STREQ (info.vendor, "ZEVO Productions");
-        EXPECT_STREQ (info.version, "0.1.3");
+        EXPECT_STREQ (info.version, ZEVO_PROJECT_VERSION);
         EXPECT_STREQ (info.sdkVersion, "VST 3.8.0");
 
         PClassInfoW wide {};
@@ -138,7 +138,7 @@ TEST (VST3Factory, ListsComponentThenControllerWithTheirIdentity)
         EXPECT_EQ (toClassId (wide.cid), expected.id);
         EXPECT_EQ (fromString128 (wide.name), "ZEVO Loudness Meter");
         EXPECT_EQ (fromString128 (wide.vendor), "ZEVO Productions");
-        EXPECT_EQ (fromString128 (wide.version), "0.1.3");
+        EXPECT_EQ (fromString128 (wide.version), ZEVO_PROJECT_VERSION);
         EXPECT_EQ (fromString128 (wide.sdkVersion), "VST 3.8.0");
         EXPECT_STREQ (wide.subCategories, "Fx|Analyzer");
     }

@@ -84,7 +84,7 @@ TEST_P (HostedPlugin, ScannerListsOneAnalyzerEffect)
     const auto category = format() == PluginBundle::Format::vst3 ? "Fx|Analyzer" : "Analyser Plugin";
     EXPECT_EQ (description.category, category);
     if (format() == PluginBundle::Format::vst3)
-        EXPECT_EQ (description.version, "0.1.3");
+        EXPECT_EQ (description.version, ZEVO_PROJECT_VERSION);
 }
 
 TEST_P (HostedPlugin, AcceptsOnlyTheMeasuredLayoutsWithTheSameLayoutInAndOut)

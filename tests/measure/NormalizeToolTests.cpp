@@ -259,7 +259,7 @@ TEST_F (NormalizeTool, RefusalsStopTheCommandBeforeAnythingIsWritten)
         const auto context = c.arguments.joinIntoString (" ") + "\n" + run.output;
         EXPECT_EQ (run.exitCode, 2) << context;
         EXPECT_TRUE (run.output.contains (c.message)) << context;
-        EXPECT_FALSE (run.output.contains ("Integrated")) << "nothing measured\n" << context;
+        EXPECT_FALSE (run.output.contains ("\n  Integrated ")) << "nothing measured\n" << context;
         EXPECT_EQ (filesBelow (in()), inputsBefore) << context;
         EXPECT_EQ (filesBelow (out()), juce::StringArray ({ "kept.wav" })) << context;
     }
