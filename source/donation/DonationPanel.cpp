@@ -2,8 +2,8 @@
 
 #include "BinaryData.h"
 #include "DonationDetails.h"
-#include "editor/MeterFont.h"
-#include "editor/MeterPalette.h"
+#include "theme/MeterFont.h"
+#include "theme/MeterPalette.h"
 
 namespace
 {

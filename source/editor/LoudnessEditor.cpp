@@ -1,7 +1,7 @@
 #include "LoudnessEditor.h"
 
 #include "MeterPainter.h"
-#include "MeterPalette.h"
+#include "theme/MeterPalette.h"
 #include "analysis/TargetPresets.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 

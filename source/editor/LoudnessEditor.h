@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeterLookAndFeel.h"
+#include "theme/MeterLookAndFeel.h"
 #include "MeterPaintState.h"
 #include "MeterRegions.h"
 #include "donation/DonationPanel.h"

@@ -2,7 +2,7 @@
 
 #include "GraphRules.h"
 #include "MeterDrawing.h"
-#include "MeterPalette.h"
+#include "theme/MeterPalette.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "LoudnessEditor.h"
 #include "MeterDrawing.h"
 #include "MeterGraphs.h"
-#include "MeterPalette.h"
+#include "theme/MeterPalette.h"
 #include "MeterRules.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 

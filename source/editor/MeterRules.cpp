@@ -3,7 +3,7 @@
 #include "analysis/SpeakerLayout.h"
 
 #include "MeterDrawing.h"
-#include "MeterPalette.h"
+#include "theme/MeterPalette.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 
 #include <cmath>

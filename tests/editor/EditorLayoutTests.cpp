@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 
-#include "editor/MeterPalette.h"
+#include "theme/MeterPalette.h"
 
 #include <climits>
 

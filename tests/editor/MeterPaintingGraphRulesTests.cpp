@@ -1,6 +1,6 @@
 #include "editor/GraphRules.h"
 #include "editor/HistoryPoints.h"
-#include "editor/MeterPalette.h"
+#include "theme/MeterPalette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "editor/LevelDisplayLayout.h"
 #include "editor/MeterPainter.h"
-#include "editor/MeterPalette.h"
+#include "theme/MeterPalette.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 
 #include <gtest/gtest.h>

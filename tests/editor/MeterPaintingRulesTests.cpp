@@ -1,5 +1,5 @@
-#include "editor/MeterFont.h"
-#include "editor/MeterPalette.h"
+#include "theme/MeterFont.h"
+#include "theme/MeterPalette.h"
 #include "editor/MeterRules.h"
 
 #include <gtest/gtest.h>

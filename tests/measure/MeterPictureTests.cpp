@@ -1,6 +1,6 @@
 #include "MeasureArguments.h"
 #include "reporting/MeterPicture.h"
-#include "editor/MeterPalette.h"
+#include "theme/MeterPalette.h"
 
 #include <gtest/gtest.h>
 
