@@ -2,8 +2,8 @@
 
 #include "meter/WindowSize.h"
 
-LoudnessEditor::LoudnessEditor (juce::AudioProcessor& processor, MeterSource& meterToShow)
-    : juce::AudioProcessorEditor (processor), meter (meterToShow)
+LoudnessEditor::LoudnessEditor (juce::AudioProcessor& processorToShow, MeterSource& meterToShow)
+    : juce::AudioProcessorEditor (processorToShow), meter (meterToShow)
 {
     const auto& settings = meter.getSettings();
     const auto startWidth = MeterSettings::clampEditorWidth (settings.getEditorWidth());
