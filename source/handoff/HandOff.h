@@ -32,7 +32,6 @@ public:
     void prepare (int numChannels);
 
     AudioBlockRing& getRing() noexcept { return ring; }
-    const AudioBlockRing& getRing() const noexcept { return ring; }
 
     /** Whether the callback hands audio on: set before the worker starts, cleared before it stops. */
     bool isActive() const noexcept { return active; }
