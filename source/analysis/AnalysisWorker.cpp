@@ -66,6 +66,10 @@ void AnalysisWorker::run()
 
     for (;;)
     {
+        // Asked before the ring is: every block queued before the request to
+        // stop is then measured before the thread ends.
+        const bool stopRequested = threadShouldExit();
+
         if (handOff.getResetToken() != pass.currentToken)
         {
             pass.currentToken = handOff.getResetToken();
@@ -77,7 +81,7 @@ void AnalysisWorker::run()
 
         answerFlushOrPause (pass);
 
-        if (threadShouldExit())
+        if (stopRequested)
             break;
 
         handOff.waitForBlocks (3.0);

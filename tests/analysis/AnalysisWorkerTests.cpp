@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -193,6 +194,36 @@ TEST_F (RunningAnalysis, StoppingPublishesAFinalReadingOfAllAnalysedAudioWithout
     const auto snapshot = processor.getSnapshot();
     EXPECT_TRUE (snapshot.valid);
     EXPECT_DOUBLE_EQ (snapshot.measuredSeconds, 7000 / 48000.0);
+    EXPECT_EQ (processor.getHistory().getCount(), 1u);
+}
+
+TEST_F (RunningAnalysis, StoppingMeasuresTheBlocksQueuedWhileTheWorkerWasBusy)
+{
+    prepare (48000.0, false);
+    processSine (1000);
+    ASSERT_TRUE (waitForFramesAnalysed (1000));
+
+    std::thread release;
+    {
+        // Pausing makes the idle worker publish the open interval, where it
+        // waits for the engine that another instance holds: it has found the
+        // ring empty and not yet asked whether to stop.
+        const std::lock_guard<std::mutex> engineBusy (engineMutex);
+        processor.getStatus().setPaused (true);
+        juce::Thread::sleep (50);
+        processor.getStatus().setPaused (false);
+
+        // The host's last callbacks, then the host stops the plug-in.
+        processSine (1900);
+        processSine (1900);
+        release = std::thread ([this] { processor.releaseResources(); });
+        EXPECT_TRUE (testsignals::waitUntil ([this] { return ! processor.getHandOff().isActive(); }));
+        juce::Thread::sleep (20);
+    }
+
+    release.join();
+    EXPECT_EQ (processor.getWorker().getFramesAnalysed(), 4800u);
+    EXPECT_DOUBLE_EQ (processor.getSnapshot().measuredSeconds, 0.1);
     EXPECT_EQ (processor.getHistory().getCount(), 1u);
 }
 
