@@ -69,12 +69,7 @@ void AnalysisWorker::run()
         // Asked before the ring is: every block queued before the request to
         // stop is then measured before the thread ends.
         const bool stopRequested = threadShouldExit();
-
-        if (handOff.getResetToken() != pass.currentToken)
-        {
-            pass.currentToken = handOff.getResetToken();
-            restartMeasurement (pass);
-        }
+        followReset (pass);
 
         if (analyseNextBlock (pass))
             continue;
@@ -105,6 +100,17 @@ void AnalysisWorker::startMeasurement (Pass& pass)
     pass.heldLevels = IntervalLevels ((unsigned int) numChannels);
 }
 
+void AnalysisWorker::followReset (Pass& pass)
+{
+    const auto token = handOff.getResetToken();
+
+    if (token == pass.currentToken)
+        return;
+
+    pass.currentToken = token;
+    restartMeasurement (pass);
+}
+
 void AnalysisWorker::restartMeasurement (Pass& pass)
 {
     startMeasurement (pass);
@@ -124,6 +130,11 @@ bool AnalysisWorker::analyseNextBlock (Pass& pass)
         return false;
 
     const auto& block = ring[index];
+
+    // A block stamped after a Reset that came since the last look starts the
+    // new measurement, rather than being taken for one of the old.
+    if (block.resetToken != pass.currentToken)
+        followReset (pass);
 
     // A play start restarts the measurement exactly at the first block it played.
     if (block.playStarts != pass.playStarts)

@@ -52,6 +52,7 @@ private:
 
     std::uint64_t stepEndFrame (std::uint64_t stepIndex) const;
     void startMeasurement (Pass&);
+    void followReset (Pass&);
     void restartMeasurement (Pass&);
     bool analyseNextBlock (Pass&);
     void measureBlock (Pass&, const AudioBlock&);
