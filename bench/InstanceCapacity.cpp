@@ -85,7 +85,7 @@ namespace
     {
         int queued = 0;
         for (const auto& instance : instances)
-            queued += instance->ring.getNumQueued();
+            queued += instance->getHandOff().getRing().getNumQueued();
         return queued;
     }
 
@@ -157,7 +157,7 @@ namespace
 
         result.backlogAtEnd = totalBacklog (instances);
         for (auto& instance : instances)
-            result.dropped += instance->droppedFrames;
+            result.dropped += instance->getStatus().getDroppedFrames();
         return result;
     }
 }

@@ -57,12 +57,9 @@ float sawtoothMomentary (std::uint64_t n)
 
 void appendHistoryPoint (ZEVOLoudnessProcessor& processor, MomentaryShape momentaryAt)
 {
-    const auto n = processor.historyCount.load();
-    const auto index = (size_t) (n % ZEVOLoudnessProcessor::historyLength);
-
-    processor.momentaryHistory[index] = momentaryAt (n);
-    processor.shortTermHistory[index] = -16.0f + 6.0f * std::sin ((float) n * 0.05f);
-    processor.historyCount = n + 1;
+    auto& history = processor.getHistory();
+    const auto n = history.getCount();
+    history.append ({ momentaryAt (n), -16.0f + 6.0f * std::sin ((float) n * 0.05f), MeterSnapshot::negativeInfinity });
 }
 
 /** Readings that differ in every field from those of the previous tick. */
@@ -119,12 +116,12 @@ struct OpenMeter
         processor.setChannelLayoutOfBus (true, 0, layout);
         processor.setChannelLayoutOfBus (false, 0, layout);
 
-        for (size_t i = 0; i < 2 * ZEVOLoudnessProcessor::historyLength; ++i)
+        for (size_t i = 0; i < 2 * HistoryRing::length; ++i)
             appendHistoryPoint (processor, momentaryAt);
 
-        processor.setSnapshot (readingsForTick (0));
-        processor.editorWidth = width;
-        editor = std::make_unique<LoudnessEditor> (processor);
+        processor.getReadings().set (readingsForTick (0));
+        processor.getSettings().setEditorWidth (width);
+        editor = std::make_unique<LoudnessEditor> (processor, processor);
         window = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
 
         // The window's first paint, as when it opens.
@@ -146,7 +143,7 @@ void reportFrameShare (benchmark::State& state, double cpuSeconds)
     that callgrind can count its instructions alone (docs/drawing-cost.md). */
 [[gnu::noinline]] void refreshDuringPlayback (OpenMeter& meter, int tick)
 {
-    meter.processor.setSnapshot (readingsForTick (tick));
+    meter.processor.getReadings().set (readingsForTick (tick));
     appendHistoryPoint (meter.processor, meter.momentaryAt);
 
     meter.editor->timerCallback();

@@ -93,8 +93,8 @@ namespace
         }
 
         processor.releaseResources();
-        return processor.framesAnalysed == (std::uint64_t) framesToBounce && processor.droppedFrames == 0
-               && ! processor.analysisFailed;
+        return processor.getWorker().getFramesAnalysed() == (std::uint64_t) framesToBounce && processor.getStatus().getDroppedFrames() == 0
+               && ! processor.getStatus().hasAnalysisFailed();
     }
 
 }

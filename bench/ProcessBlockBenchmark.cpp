@@ -80,9 +80,9 @@ namespace
     {
         const auto channels = (int) state.range (0);
         ZEVOLoudnessProcessor processor;
-        processor.numChannels = channels;
-        processor.ring.setChannels (channels);
-        processor.analysisActive = true;
+        processor.getAudioCallback().prepare (channels);
+        processor.getHandOff().getRing().setChannels (channels);
+        processor.getHandOff().setActive (true);
         TestPlayHead playingHost;
         playingHost.setPlaying (true);
         processor.setPlayHead (state.range (1) != 0 ? &playingHost : nullptr);
@@ -90,12 +90,12 @@ namespace
         juce::MidiBuffer midi;
 
         // A 7.1 ring holds fewer blocks than a stereo one: as many callbacks as fit.
-        const auto calls = std::min (callsPerIteration, processor.ring.getCapacity() - 1);
+        const auto calls = std::min (callsPerIteration, processor.getHandOff().getRing().getCapacity() - 1);
 
         for (auto _ : state)
         {
             state.PauseTiming();
-            processor.ring.reset();
+            processor.getHandOff().getRing().reset();
             state.ResumeTiming();
 
             for (int call = 0; call < calls; ++call)
@@ -105,7 +105,7 @@ namespace
 
         state.counters["ns_per_channel_per_callback"] = benchmark::Counter ((double) (state.iterations() * calls * channels),
                                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-        if (processor.droppedFrames != 0)
+        if (processor.getStatus().getDroppedFrames() != 0)
             state.SkipWithError ("frames were dropped: the copy path was not timed");
     }
 }

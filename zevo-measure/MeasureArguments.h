@@ -3,6 +3,7 @@
 #include "measuring/DeliveryTarget.h"
 #include "measuring/ProfileTable.h"
 #include "folder/FileShard.h"
+#include "meter/WindowSize.h"
 
 #include <juce_core/juce_core.h>
 
@@ -16,9 +17,9 @@ public:
     // hands audio to the analysis least often.
     static constexpr int defaultBlockSize = 65536;
     static constexpr int maxBlockSize = 65536;
-    static constexpr int defaultPictureWidth = 1040;
-    static constexpr int minPictureWidth = 936;
-    static constexpr int maxPictureWidth = 1560;
+    static constexpr int defaultPictureWidth = WindowSize::designWidth;
+    static constexpr int minPictureWidth = WindowSize::minWidth;
+    static constexpr int maxPictureWidth = WindowSize::maxWidth;
     static constexpr int maxJobs = 64;
     static constexpr int maxAudioStream = 999;
 

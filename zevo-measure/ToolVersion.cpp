@@ -1,6 +1,6 @@
 #include "ToolVersion.h"
 
-#include <ebur128.h>
+#include "analysis/EngineVersion.h"
 
 extern "C"
 {
@@ -20,11 +20,8 @@ namespace
 
 juce::String ToolVersion::describe()
 {
-    int major = 0, minor = 0, patch = 0;
-    ebur128_get_version (&major, &minor, &patch);
-
     return "zevo-measure " ZEVO_MEASURE_VERSION "\n"
-           "libebur128 " + juce::String (major) + "." + juce::String (minor) + "." + juce::String (patch) + "\n"
+           "libebur128 " + EngineVersion::describe() + "\n"
            "FFmpeg " + juce::String (av_version_info()) + ": libavformat " + dotted (avformat_version())
            + ", libavcodec " + dotted (avcodec_version()) + ", libavutil " + dotted (avutil_version()) + "\n";
 }

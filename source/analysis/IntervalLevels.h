@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeterSnapshot.h"
+#include "meter/MeterSnapshot.h"
 
 #include <cstdint>
 

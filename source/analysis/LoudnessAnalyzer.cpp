@@ -1,5 +1,6 @@
 #include "LoudnessAnalyzer.h"
 #include "LoudnessUnits.h"
+#include "MeasurableFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,6 @@ namespace
     // the engine's own interpolator would cost more than all the rest.
     constexpr int engineMode = EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_SAMPLE_PEAK;
 
-    constexpr double minRate = 8000.0;
-    constexpr double maxRate = 384000.0;
     constexpr double momentarySeconds = 0.4;
     constexpr double shortTermSeconds = 3.0;
     constexpr std::uint64_t boundariesPerStep = 10; // 10 ms boundaries in a 100 ms step
@@ -58,7 +57,7 @@ bool LoudnessAnalyzer::prepare (double rate, const SpeakerLayout& speakers)
     momentaryAtBoundary = MeterSnapshot::negativeInfinity;
     shortTermAtBoundary = MeterSnapshot::negativeInfinity;
 
-    if (! std::isfinite (rate) || rate < minRate || rate > maxRate || speakers.getChannelSet().isDisabled())
+    if (! MeasurableFormat::isMeasurableRate (rate) || speakers.getChannelSet().isDisabled())
         return false;
 
     // At these rates every 10 ms piece has the same length and the engine's

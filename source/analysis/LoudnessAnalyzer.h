@@ -2,12 +2,12 @@
 
 #include "IntegratedLoudness.h"
 #include "IntervalLevels.h"
-#include "LoudnessRangeBounds.h"
 #include "LoudnessRangeHistogram.h"
+#include "SpeakerLayout.h"
 #include "TenMillisecondEnergies.h"
 #include "TruePeakMeter.h"
-#include "MeterSnapshot.h"
-#include "SpeakerLayout.h"
+#include "meter/LoudnessRangeBounds.h"
+#include "meter/MeterSnapshot.h"
 
 #include <ebur128.h>
 
@@ -31,9 +31,10 @@ public:
     LoudnessAnalyzer (const LoudnessAnalyzer&) = delete;
     LoudnessAnalyzer& operator= (const LoudnessAnalyzer&) = delete;
 
-    /** Starts a measurement from zero. False for a rate outside 8000..384000 Hz,
-        speakers that make none of the measured layouts, or an engine that cannot
-        be created. The channels may come in any order. */
+    /** Starts a measurement from zero. False for a sample rate the meter does
+        not measure (MeasurableFormat), speakers that make none of the measured
+        layouts, or an engine that cannot be created. The channels may come in
+        any order. */
     bool prepare (double rate, const SpeakerLayout& speakers);
 
     /** The same for JUCE's usual layout of that many channels (6: 5.1, 8: 7.1). */

@@ -2,14 +2,14 @@
 
 #include "BinaryData.h"
 #include "DonationDetails.h"
-#include "editor/MeterFont.h"
-#include "editor/MeterPalette.h"
+#include "meter/WindowSize.h"
+#include "theme/MeterFont.h"
+#include "theme/MeterPalette.h"
 
 namespace
 {
 constexpr float cardWidth = 400.0f;
 constexpr float cardHeight = 554.0f;
-constexpr float designWidth = 1040.0f;
 
 const juce::String copyAccountText { "Copy account" };
 
@@ -90,7 +90,7 @@ void DonationPanel::show()
 
 float DonationPanel::getCardScale() const
 {
-    return juce::jlimit (0.9f, 1.5f, (float) getWidth() / designWidth);
+    return juce::jlimit (0.9f, 1.5f, (float) getWidth() / (float) WindowSize::designWidth);
 }
 
 juce::Rectangle<float> DonationPanel::getCardBounds() const

@@ -1,7 +1,7 @@
 #include "GraphRules.h"
 
 #include "MeterDrawing.h"
-#include "MeterPalette.h"
+#include "theme/MeterPalette.h"
 
 #include <cmath>
 

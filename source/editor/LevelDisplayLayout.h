@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/MeterSnapshot.h"
+#include "meter/MeterSnapshot.h"
 #include "analysis/SpeakerLayout.h"
 
 #include <juce_graphics/juce_graphics.h>

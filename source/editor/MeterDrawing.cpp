@@ -1,7 +1,7 @@
 #include "MeterDrawing.h"
 
-#include "MeterFont.h"
-#include "MeterPalette.h"
+#include "theme/MeterFont.h"
+#include "theme/MeterPalette.h"
 
 #include <cmath>
 #include <limits>

@@ -2,8 +2,7 @@
 
 #include "GraphRules.h"
 #include "MeterDrawing.h"
-#include "MeterPalette.h"
-#include "processor/ZEVOLoudnessProcessor.h"
+#include "theme/MeterPalette.h"
 
 #include <cmath>
 
@@ -436,8 +435,8 @@ void paintGraphChrome (juce::Graphics& g, float target, int graphWindowSeconds)
 
 void paintGraphs (juce::Graphics& g, const MeterPaintState& state, const juce::AffineTransform& canvasToWindow)
 {
-    const auto target = state.processor.target.load();
-    const auto history = HistoryPoints::read (state.processor);
+    const auto target = state.frame.settings.target;
+    const auto& history = state.frame.history;
     const auto span = pointsPerSecond * state.graphWindowSeconds;
     const auto shown = juce::jlimit (0, history.count, span);
     const auto first = history.count - shown;
@@ -445,7 +444,7 @@ void paintGraphs (juce::Graphics& g, const MeterPaintState& state, const juce::A
     {
         juce::Graphics::ScopedSaveState canvasState (g);
         g.addTransform (canvasToWindow);
-        drawSideMeters (g, state.readings, target);
+        drawSideMeters (g, state.frame.readings, target);
 
         if (isInClipRegion (g, distributionArea))
             drawDistribution (g, countDistribution (history.momentary.data() + first, shown), target);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HistoryPoints.h"
+#include "meter/HistoryPoints.h"
 #include "MeterPaintState.h"
 
 #include <juce_graphics/juce_graphics.h>

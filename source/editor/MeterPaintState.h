@@ -1,17 +1,14 @@
 #pragma once
 
-#include "analysis/MeterSnapshot.h"
+#include "meter/MeterFrame.h"
 
 #include <juce_graphics/juce_graphics.h>
-
-class ZEVOLoudnessProcessor;
 
 /** Everything one paint of the meter reads. */
 struct MeterPaintState
 {
-    const ZEVOLoudnessProcessor& processor;
+    const MeterFrame& frame;
     const juce::Image& backgroundImage;   // the pre-rendered 1040 x 680 background
-    const MeterSnapshot& readings;
     const float (&barLevelDb)[MeterSnapshot::maxChannels];
     int graphWindowSeconds;               // 10, 30 or 60
     const juce::Image* windowChrome = nullptr;  // the chrome rendered at the window's size, if there is one

@@ -1,12 +1,11 @@
 #include "MeterPainter.h"
 
 #include "LevelDisplayLayout.h"
-#include "LoudnessEditor.h"
 #include "MeterDrawing.h"
 #include "MeterGraphs.h"
-#include "MeterPalette.h"
 #include "MeterRules.h"
-#include "processor/ZEVOLoudnessProcessor.h"
+#include "meter/WindowSize.h"
+#include "theme/MeterPalette.h"
 
 namespace
 {
@@ -22,12 +21,12 @@ void drawHeader (juce::Graphics& g)
     g.fillRect (110, 22, 1, 25);
 }
 
-void drawStatus (juce::Graphics& g, const StatusFlags& flags)
+void drawStatus (juce::Graphics& g, const MeterStatus& status)
 {
-    const auto colour = statusColour (flags);
+    const auto colour = statusColour (status);
     g.setColour (colour);
     g.fillEllipse (748, 31, 6, 6);
-    drawCaption (g, statusWord (flags), 764, 21, 136, 25, 11, colour, true, left);
+    drawCaption (g, statusWord (status), 764, 21, 136, 25, 11, colour, true, left);
 }
 
 void drawIntegratedCardBackground (juce::Graphics& g)
@@ -173,9 +172,9 @@ void drawLevels (juce::Graphics& g, const MeterSnapshot& readings, const float (
         drawLevelRow (g, layout.getRow (channel), readings.samplePeakDbfs[channel], readings.rmsDbfs[channel], barLevelDb[channel]);
 }
 
-void drawFooter (juce::Graphics& g, const ZEVOLoudnessProcessor& processor, bool warning)
+void drawFooter (juce::Graphics& g, const MeterStatus& status)
 {
-    drawLabel (g, footerText (readStatusFlags (processor)), 24, 600, 992, 15, 10, footerColour (warning), false, right);
+    drawLabel (g, footerText (status), 24, 600, 992, 15, 10, footerColour (isWarning (status)), false, right);
 }
 
 void drawSelectorCaptions (juce::Graphics& g)
@@ -189,8 +188,8 @@ void drawSelectorCaptions (juce::Graphics& g)
 
 juce::AffineTransform canvasScale (int width, int height)
 {
-    return juce::AffineTransform::scale ((float) width / (float) LoudnessEditor::designWidth,
-                                         (float) height / (float) LoudnessEditor::designHeight);
+    return juce::AffineTransform::scale ((float) width / (float) WindowSize::designWidth,
+                                         (float) height / (float) WindowSize::designHeight);
 }
 
 /** What stays the same while the window keeps its size, the target and the
@@ -212,29 +211,30 @@ void drawChrome (juce::Graphics& g, const MeterPaintState& state)
     drawLoudnessCardBackground (g);
     drawPanel (g, 696, 536, 320, 64);
 
-    paintGraphChrome (g, state.processor.target.load(), state.graphWindowSeconds);
+    paintGraphChrome (g, state.frame.settings.target, state.graphWindowSeconds);
 
-    const auto speakers = SpeakerLayout::forChannelCount (state.processor.getTotalNumInputChannels());
+    const auto speakers = SpeakerLayout::forChannelCount (state.frame.inputChannels);
     if (levelFixedPartsInChrome (speakers))
         drawLevelFixedParts (g, speakers);
 }
 
 /** The status, the reading cards and the stereo level display. */
-void drawReadings (juce::Graphics& g, const MeterPaintState& state, const StatusFlags& status)
+void drawReadings (juce::Graphics& g, const MeterPaintState& state)
 {
-    drawStatus (g, status);
+    const auto& frame = state.frame;
+    drawStatus (g, frame.status);
 
-    drawIntegratedCard (g, state.readings);
-    drawLoudnessCard (g, state.readings, state.processor.peakLimit.load());
-    drawTargetCard (g, state.readings, state.processor.target.load());
-    drawLevels (g, state.readings, state.barLevelDb, SpeakerLayout::forChannelCount (state.processor.getTotalNumInputChannels()));
+    drawIntegratedCard (g, frame.readings);
+    drawLoudnessCard (g, frame.readings, frame.settings.peakLimit);
+    drawTargetCard (g, frame.readings, frame.settings.target);
+    drawLevels (g, frame.readings, state.barLevelDb, SpeakerLayout::forChannelCount (frame.inputChannels));
 }
 
-void drawFooterAndCaptions (juce::Graphics& g, const ZEVOLoudnessProcessor& processor, const StatusFlags& status)
+void drawFooterAndCaptions (juce::Graphics& g, const MeterFrame& frame)
 {
-    drawFooter (g, processor, isWarning (status));
+    drawFooter (g, frame.status);
     drawSelectorCaptions (g);
-    drawLabel (g, inputModeText (processor.getTotalNumInputChannels()), 536, 638, 156, 24, 12, MeterPalette::textMuted, true, centred);
+    drawLabel (g, inputModeText (frame.inputChannels), 536, 638, 156, 24, 12, MeterPalette::textMuted, true, centred);
 }
 
 /** The backdrop holds the chrome's pixels with the plots' gradients over them:
@@ -281,7 +281,6 @@ void paintMeter (juce::Graphics& g, const MeterPaintState& state, int width, int
     const auto canvasToWindow = canvasScale (width, height);
     const auto chromeFitsWindow = state.windowChrome != nullptr
                                && state.windowChrome->getBounds() == juce::Rectangle<int> (width, height);
-    const auto status = readStatusFlags (state.processor);
 
     // Copied pixel for pixel before the canvas scale applies, which would resample it.
     if (chromeFitsWindow)
@@ -294,7 +293,7 @@ void paintMeter (juce::Graphics& g, const MeterPaintState& state, int width, int
         if (! chromeFitsWindow)
             drawChrome (g, state);
 
-        drawReadings (g, state, status);
+        drawReadings (g, state);
     }
 
     auto graphsState = state;
@@ -303,5 +302,5 @@ void paintMeter (juce::Graphics& g, const MeterPaintState& state, int width, int
 
     juce::Graphics::ScopedSaveState canvasState (g);
     g.addTransform (canvasToWindow);
-    drawFooterAndCaptions (g, state.processor, status);
+    drawFooterAndCaptions (g, state.frame);
 }

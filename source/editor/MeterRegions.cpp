@@ -1,10 +1,9 @@
 #include "MeterRegions.h"
 
 #include "LevelDisplayLayout.h"
-#include "LoudnessEditor.h"
 #include "MeterDrawing.h"
 #include "MeterRules.h"
-#include "processor/ZEVOLoudnessProcessor.h"
+#include "meter/WindowSize.h"
 
 #include <map>
 
@@ -34,9 +33,9 @@ juce::String levelPosition (float dB)
 
 juce::String settingsKey (const MeterPaintState& state)
 {
-    const auto& processor = state.processor;
-    return juce::String (processor.target.load(), 7) + "|" + juce::String (processor.peakLimit.load(), 7)
-         + "|" + juce::String (state.graphWindowSeconds) + "|" + juce::String (processor.getTotalNumInputChannels());
+    const auto& frame = state.frame;
+    return juce::String (frame.settings.target, 7) + "|" + juce::String (frame.settings.peakLimit, 7)
+         + "|" + juce::String (state.graphWindowSeconds) + "|" + juce::String (frame.inputChannels);
 }
 
 juce::String levelRowKey (const MeterSnapshot& readings, int channel, float barLevelDb)
@@ -51,25 +50,24 @@ juce::String sideMeterKey (float value, float target)
     return levelPosition (value) + "|" + formatReading (value, 1) + (value > target ? "|over" : "");
 }
 
-juce::String historyKey (const ZEVOLoudnessProcessor& processor)
+juce::String historyKey (const HistoryPoints& history)
 {
-    return juce::String ((juce::int64) processor.historyCount.load()) + "|"
-         + juce::String ((juce::int64) processor.historyGeneration.load());
+    return juce::String ((juce::int64) history.written) + "|" + juce::String ((juce::int64) history.generation);
 }
 } // namespace
 
 std::vector<MeterRegions::Region> MeterRegions::describe (const MeterPaintState& state)
 {
-    const auto& processor = state.processor;
-    const auto& readings = state.readings;
-    const auto flags = readStatusFlags (processor);
-    const auto target = processor.target.load();
-    const auto history = historyKey (processor);
+    const auto& frame = state.frame;
+    const auto& readings = frame.readings;
+    const auto& status = frame.status;
+    const auto target = frame.settings.target;
+    const auto history = historyKey (frame.history);
 
     std::vector<Region> regions {
-        { Group::canvas, { 0.0f, 0.0f, (float) LoudnessEditor::designWidth, (float) LoudnessEditor::designHeight }, settingsKey (state) },
-        { Group::status, textArea (748, 21, 152, 25), statusWord (flags) },
-        { Group::footer, textArea (24, 600, 992, 15), footerText (flags) + (isWarning (flags) ? "|warning" : "") },
+        { Group::canvas, { 0.0f, 0.0f, (float) WindowSize::designWidth, (float) WindowSize::designHeight }, settingsKey (state) },
+        { Group::status, textArea (748, 21, 152, 25), statusWord (status) },
+        { Group::footer, textArea (24, 600, 992, 15), footerText (status) + (isWarning (status) ? "|warning" : "") },
         { Group::integratedCard, textArea (715, 128, 237, 96), formatReading (readings.integratedLufs, 1) },
         { Group::integratedCard, textArea (858, 232, 135, 28), formatDuration (readings.measuredSeconds) },
         { Group::loudnessCard, textArea (712, 331, 133, 44), formatReading (readings.shortTermLufs, 1) },
@@ -77,7 +75,7 @@ std::vector<MeterRegions::Region> MeterRegions::describe (const MeterPaintState&
         { Group::loudnessCard, textArea (713, 440, 131, 61), loudnessRangeText (readings.loudnessRangeLu, readings.measuredSeconds)
                                                              + "|" + loudnessRangeUnit (readings.measuredSeconds) },
         { Group::loudnessCard, textArea (872, 440, 129, 43), formatReading (readings.truePeakMaxDbtp, 1)
-                                                             + truePeakColour (readings.truePeakMaxDbtp, processor.peakLimit.load()).toString() },
+                                                             + truePeakColour (readings.truePeakMaxDbtp, frame.settings.peakLimit).toString() },
         { Group::targetCard, textArea (712, 561, 126, 31), targetDistanceText (target, readings.integratedLufs) },
         { Group::targetCard, textArea (914, 543, 82, 22), formatReading (readings.maxMomentaryLufs, 1) },
         { Group::targetCard, textArea (914, 570, 82, 22), formatReading (readings.maxShortTermLufs, 1) },
@@ -87,7 +85,7 @@ std::vector<MeterRegions::Region> MeterRegions::describe (const MeterPaintState&
         { Group::distribution, graphicArea (426, 535, 224, 41), history },
     };
 
-    const LevelDisplayLayout levels (SpeakerLayout::forChannelCount (processor.getTotalNumInputChannels()));
+    const LevelDisplayLayout levels (SpeakerLayout::forChannelCount (frame.inputChannels));
 
     for (int channel = 0; channel < levels.getNumRows(); ++channel)
     {

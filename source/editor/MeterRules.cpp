@@ -3,8 +3,7 @@
 #include "analysis/SpeakerLayout.h"
 
 #include "MeterDrawing.h"
-#include "MeterPalette.h"
-#include "processor/ZEVOLoudnessProcessor.h"
+#include "theme/MeterPalette.h"
 
 #include <cmath>
 
@@ -14,21 +13,12 @@ constexpr double loudnessRangeMinSeconds = 3.0;
 constexpr double loudnessRangeFinalSeconds = 60.0;
 } // namespace
 
-StatusFlags readStatusFlags (const ZEVOLoudnessProcessor& processor)
-{
-    return { processor.analysisFailed.load(),
-             processor.droppedFrames.load(),
-             processor.invalidSamples.load(),
-             processor.paused.load(),
-             processor.waitingForPlayback.load() };
-}
-
-bool isWarning (const StatusFlags& flags)
+bool isWarning (const MeterStatus& flags)
 {
     return flags.analysisFailed || flags.droppedFrames != 0 || flags.invalidSamples != 0;
 }
 
-juce::String statusWord (const StatusFlags& flags)
+juce::String statusWord (const MeterStatus& flags)
 {
     if (isWarning (flags))
         return "CHECK INPUT";
@@ -39,7 +29,7 @@ juce::String statusWord (const StatusFlags& flags)
     return flags.waitingForPlayback ? "WAITING FOR PLAY" : "MONITORING";
 }
 
-juce::Colour statusColour (const StatusFlags& flags)
+juce::Colour statusColour (const MeterStatus& flags)
 {
     if (isWarning (flags))
         return MeterPalette::warning;
@@ -47,7 +37,7 @@ juce::Colour statusColour (const StatusFlags& flags)
     return flags.paused || flags.waitingForPlayback ? MeterPalette::accentPale : MeterPalette::accentLight;
 }
 
-juce::String footerText (const StatusFlags& flags)
+juce::String footerText (const MeterStatus& flags)
 {
     if (flags.analysisFailed)
         return "ANALYSIS ERROR";

@@ -1,36 +1,22 @@
 #pragma once
 
+#include "meter/MeterStatus.h"
+
 #include <juce_graphics/juce_graphics.h>
-
-#include <cstdint>
-
-class ZEVOLoudnessProcessor;
 
 /** The rules that decide the texts and colours of the meter panel. */
 
-/** The processor's status members, each read once. */
-struct StatusFlags
-{
-    bool analysisFailed = false;
-    std::uint64_t droppedFrames = 0;
-    std::uint64_t invalidSamples = 0;
-    bool paused = false;
-    bool waitingForPlayback = false;
-};
-
-StatusFlags readStatusFlags (const ZEVOLoudnessProcessor&);
-
 /** True when the analysis failed, frames were dropped or input was invalid. */
-bool isWarning (const StatusFlags&);
+bool isWarning (const MeterStatus&);
 
 /** "CHECK INPUT", "PAUSED", "WAITING FOR PLAY" or "MONITORING". */
-juce::String statusWord (const StatusFlags&);
+juce::String statusWord (const MeterStatus&);
 
 /** The colour shared by the status word and its dot. */
-juce::Colour statusColour (const StatusFlags&);
+juce::Colour statusColour (const MeterStatus&);
 
 /** The footer names the first problem, or says that audio passes through. */
-juce::String footerText (const StatusFlags&);
+juce::String footerText (const MeterStatus&);
 
 juce::Colour footerColour (bool warning);
 

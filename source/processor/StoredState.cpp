@@ -1,7 +1,5 @@
 #include "StoredState.h"
 
-#include "ZEVOLoudnessProcessor.h"
-
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -41,21 +39,23 @@ namespace
 }
 
 //==============================================================================
-void StoredState::write (const ZEVOLoudnessProcessor& processor, juce::MemoryBlock& destData)
+void StoredState::write (const SharedSettings& shared, juce::MemoryBlock& destData)
 {
+    const auto settings = shared.load();
+
     juce::XmlElement xml (rootTag);
     xml.setAttribute (versionAttribute, formatVersion);
-    xml.setAttribute (targetAttribute, (double) processor.target.load());
-    xml.setAttribute (peakLimitAttribute, (double) processor.peakLimit.load());
-    xml.setAttribute (graphWindowAttribute, processor.graphWindow.load());
-    xml.setAttribute (editorWidthAttribute, processor.editorWidth.load());
-    xml.setAttribute (resetOnPlayStartAttribute, processor.resetOnPlayStart.load() ? 1 : 0);
-    xml.setAttribute (measureOnlyWhilePlayingAttribute, processor.measureOnlyWhilePlaying.load() ? 1 : 0);
+    xml.setAttribute (targetAttribute, (double) settings.target);
+    xml.setAttribute (peakLimitAttribute, (double) settings.peakLimit);
+    xml.setAttribute (graphWindowAttribute, settings.graphWindow);
+    xml.setAttribute (editorWidthAttribute, settings.editorWidth);
+    xml.setAttribute (resetOnPlayStartAttribute, settings.resetOnPlayStart ? 1 : 0);
+    xml.setAttribute (measureOnlyWhilePlayingAttribute, settings.measureOnlyWhilePlaying ? 1 : 0);
 
     juce::AudioProcessor::copyXmlToBinary (xml, destData);
 }
 
-void StoredState::apply (ZEVOLoudnessProcessor& processor, const void* data, int sizeInBytes)
+void StoredState::apply (SharedSettings& settings, const void* data, int sizeInBytes)
 {
     const auto xml = parseEnvelope (data, sizeInBytes);
 
@@ -67,18 +67,22 @@ void StoredState::apply (ZEVOLoudnessProcessor& processor, const void* data, int
     if (version < 1 || version > formatVersion)
         return;
 
-    if (const auto target = readReal (*xml, targetAttribute, defaultTarget))
-        processor.target = (float) juce::jlimit (minTarget, maxTarget, *target);
+    if (const auto target = readReal (*xml, targetAttribute, MeterSettings::defaultTarget))
+        settings.setTarget (MeterSettings::clampTarget (*target));
 
-    if (const auto peakLimit = readReal (*xml, peakLimitAttribute, defaultPeakLimit))
-        processor.peakLimit = (float) juce::jlimit (minPeakLimit, maxPeakLimit, *peakLimit);
+    if (const auto peakLimit = readReal (*xml, peakLimitAttribute, MeterSettings::defaultPeakLimit))
+        settings.setPeakLimit (MeterSettings::clampPeakLimit (*peakLimit));
 
-    processor.graphWindow = readGraphWindow (*xml);
-    processor.editorWidth = juce::jlimit (minEditorWidth, maxEditorWidth,
-                                          xml->getIntAttribute (editorWidthAttribute, defaultEditorWidth));
-    processor.resetOnPlayStart = readTransportOption (*xml, version, resetOnPlayStartAttribute, defaultResetOnPlayStart);
-    processor.measureOnlyWhilePlaying = readTransportOption (*xml, version, measureOnlyWhilePlayingAttribute,
-                                                             defaultMeasureOnlyWhilePlaying);
+    const auto graphWindow = xml->getIntAttribute (graphWindowAttribute, MeterSettings::defaultGraphWindow);
+    settings.setGraphWindow (MeterSettings::usableGraphWindow (graphWindow));
+
+    const auto editorWidth = xml->getIntAttribute (editorWidthAttribute, MeterSettings::defaultEditorWidth);
+    settings.setEditorWidth (MeterSettings::clampEditorWidth (editorWidth));
+
+    settings.setResetOnPlayStart (readTransportOption (*xml, version, resetOnPlayStartAttribute,
+                                                       MeterSettings::defaultResetOnPlayStart));
+    settings.setMeasureOnlyWhilePlaying (readTransportOption (*xml, version, measureOnlyWhilePlayingAttribute,
+                                                              MeterSettings::defaultMeasureOnlyWhilePlaying));
 }
 
 //==============================================================================
@@ -200,12 +204,6 @@ std::optional<double> StoredState::readReal (const juce::XmlElement& xml, const 
         return defaultValue;
 
     return parseDecimal (xml.getStringAttribute (name).trim());
-}
-
-int StoredState::readGraphWindow (const juce::XmlElement& xml)
-{
-    const int seconds = xml.getIntAttribute (graphWindowAttribute, defaultGraphWindow);
-    return seconds == 10 || seconds == 30 || seconds == 60 ? seconds : defaultGraphWindow;
 }
 
 bool StoredState::readTransportOption (const juce::XmlElement& xml, int version, const char* name, bool defaultValue)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "meter/SharedSettings.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 #include <optional>
-
-class ZEVOLoudnessProcessor;
 
 /** The user settings as the host stores them with its project: a single
     ZEVOLoudness element in the framework's binary XML envelope.
@@ -22,19 +22,6 @@ public:
         not one of its states and is refused before it is looked at. */
     static constexpr int maxStateBytes = 4096;
 
-    static constexpr double defaultTarget = -14.0;
-    static constexpr double minTarget = -36.0;
-    static constexpr double maxTarget = -5.0;
-    static constexpr double defaultPeakLimit = -1.0;
-    static constexpr double minPeakLimit = -6.0;
-    static constexpr double maxPeakLimit = 0.0;
-    static constexpr int defaultGraphWindow = 60;
-    static constexpr int defaultEditorWidth = 1040;
-    static constexpr int minEditorWidth = 936;
-    static constexpr int maxEditorWidth = 1560;
-    static constexpr bool defaultResetOnPlayStart = true;
-    static constexpr bool defaultMeasureOnlyWhilePlaying = false;
-
     /** A real state has two '<' and no '&'. Documents with more of either are
         refused before parsing, which bounds the depth of the framework's
         recursive parser and the cost of its entity handling. */
@@ -42,10 +29,10 @@ public:
     static constexpr int maxEntityReferences = 64;
 
     /** Replaces the contents of destData with the current settings. */
-    static void write (const ZEVOLoudnessProcessor& processor, juce::MemoryBlock& destData);
+    static void write (const SharedSettings&, juce::MemoryBlock& destData);
 
     /** Applies the settings held by a stored state, as far as they are usable. */
-    static void apply (ZEVOLoudnessProcessor& processor, const void* data, int sizeInBytes);
+    static void apply (SharedSettings&, const void* data, int sizeInBytes);
 
 private:
     /** The XML text inside the envelope, parsed; nullptr when the data is not
@@ -74,7 +61,6 @@ private:
     static std::optional<double> parseDecimal (const juce::String& text);
 
     static std::optional<double> readReal (const juce::XmlElement& xml, const char* name, double defaultValue);
-    static int readGraphWindow (const juce::XmlElement& xml);
 
     /** An option written as 0 or 1; other numbers are clamped to those. States
         from before the transport options keep the meter as it was: both off. */

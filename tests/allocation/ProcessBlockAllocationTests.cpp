@@ -97,12 +97,12 @@ TEST (RealtimeAllocation, RealtimeCallbackAllocatesNothingOnAnyPath)
             }
 
             // Paused.
-            processor.paused = true;
+            processor.getStatus().setPaused (true);
             processor.processBlock (block, midi);
-            processor.paused = false;
+            processor.getStatus().setPaused (false);
 
             // Following a transport: play starts, and stopped audio held out of the measurement.
-            processor.measureOnlyWhilePlaying = true;
+            processor.getSettings().setMeasureOnlyWhilePlaying (true);
             processor.setPlayHead (&playHead);
             for (int i = 0; i < 8; ++i)
             {
@@ -114,7 +114,7 @@ TEST (RealtimeAllocation, RealtimeCallbackAllocatesNothingOnAnyPath)
             EXPECT_EQ (counter.count(), 0);
         }
 
-        EXPECT_GT (processor.droppedFrames.load(), 0u) << "the full-ring path was taken";
+        EXPECT_GT (processor.getStatus().getDroppedFrames(), 0u) << "the full-ring path was taken";
         processor.releaseResources();
     }
 }

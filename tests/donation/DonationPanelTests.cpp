@@ -1,7 +1,7 @@
 #include "BinaryData.h"
 #include "DonationDetails.h"
 #include "donation/DonationPanel.h"
-#include "editor/MeterLookAndFeel.h"
+#include "theme/MeterLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

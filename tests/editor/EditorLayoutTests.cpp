@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 
-#include "editor/MeterPalette.h"
+#include "theme/MeterPalette.h"
 
 #include <climits>
 
@@ -136,12 +136,12 @@ TEST (EditorLayout, ResizingWithinTheLimitsStoresTheWidthAndTheRefreshUndoesOthe
     OpenEditor open;
 
     open.editor->setSize (1300, 850);
-    EXPECT_EQ (open.processor.editorWidth.load(), 1300);
+    EXPECT_EQ (open.processor.getSettings().getEditorWidth(), 1300);
 
     for (const auto& forced : { juce::Point<int> (1700, 1111), juce::Point<int> (935, 611), juce::Point<int> (0, 0) })
     {
         open.editor->setSize (forced.x, forced.y);
-        EXPECT_EQ (open.processor.editorWidth.load(), 1300) << forced.toString();
+        EXPECT_EQ (open.processor.getSettings().getEditorWidth(), 1300) << forced.toString();
         EXPECT_EQ (findDonationPanel (*open.editor).getBounds(), open.editor->getLocalBounds());
 
         open.refresh();

@@ -23,14 +23,14 @@ void publishPeaks (ZEVOLoudnessProcessor& processor, float left, float right)
     snapshot.samplePeakDbfs[0] = left;
     snapshot.samplePeakDbfs[1] = right;
     snapshot.valid = true;
-    processor.setSnapshot (snapshot);
+    processor.getReadings().set (snapshot);
 }
 
 /** What the analysis thread leaves behind after a reset: cleared readings, a new history generation. */
 void clearLikeAReset (ZEVOLoudnessProcessor& processor)
 {
-    processor.setSnapshot (MeterSnapshot::cleared());
-    processor.historyGeneration.fetch_add (1);
+    processor.getReadings().set (MeterSnapshot::cleared());
+    processor.getHistory().clear();
 }
 } // namespace
 
@@ -138,14 +138,14 @@ TEST (EditorRefresh, HostRestoringWidthAndWindowResizesTheOpenWindow)
 {
     OpenEditor open;
 
-    open.processor.graphWindow.store (10);
-    open.processor.editorWidth.store (1200);
+    open.processor.getSettings().setGraphWindow (10);
+    open.processor.getSettings().setEditorWidth (1200);
     open.refresh();
 
     EXPECT_EQ (open.editor->getGraphWindowSeconds(), 10);
     EXPECT_EQ (findSelector (*open.editor, "Graph window").getText(), "10 sec");
     EXPECT_EQ (open.editor->getBounds(), juce::Rectangle<int> (0, 0, 1200, 785));
-    EXPECT_EQ (open.processor.editorWidth.load(), 1200);
+    EXPECT_EQ (open.processor.getSettings().getEditorWidth(), 1200);
 }
 
 TEST (EditorRefresh, PauseButtonFlipsPauseAndRelabelsAtOnce)
@@ -154,14 +154,14 @@ TEST (EditorRefresh, PauseButtonFlipsPauseAndRelabelsAtOnce)
     auto& pause = findButton (*open.editor, "Pause");
 
     pause.onClick();
-    EXPECT_TRUE (open.processor.paused.load());
+    EXPECT_TRUE (open.processor.getStatus().isPaused());
     EXPECT_EQ (pause.getButtonText(), "Resume");
 
     pause.onClick();
-    EXPECT_FALSE (open.processor.paused.load());
+    EXPECT_FALSE (open.processor.getStatus().isPaused());
     EXPECT_EQ (pause.getButtonText(), "Pause");
 
-    open.processor.paused.store (true);
+    open.processor.getStatus().setPaused (true);
     open.refresh();
     EXPECT_EQ (pause.getButtonText(), "Resume");
 }
@@ -175,8 +175,8 @@ TEST (EditorRefresh, TransportOptionsShowTheProcessorsAndClicksStoreThem)
     EXPECT_FALSE (playingOnly.getToggleState());
 
     // A host restoring a project while the window is open.
-    open.processor.resetOnPlayStart.store (false);
-    open.processor.measureOnlyWhilePlaying.store (true);
+    open.processor.getSettings().setResetOnPlayStart (false);
+    open.processor.getSettings().setMeasureOnlyWhilePlaying (true);
     open.refresh();
     EXPECT_FALSE (resetOnPlay.getToggleState());
     EXPECT_TRUE (playingOnly.getToggleState());
@@ -189,22 +189,22 @@ TEST (EditorRefresh, TransportOptionsShowTheProcessorsAndClicksStoreThem)
         option->onClick();
     }
 
-    EXPECT_TRUE (open.processor.resetOnPlayStart.load());
-    EXPECT_FALSE (open.processor.measureOnlyWhilePlaying.load());
-    EXPECT_EQ (open.processor.resetToken.load(), 0u) << "choosing an option restarts nothing";
+    EXPECT_TRUE (open.processor.getSettings().getResetOnPlayStart());
+    EXPECT_FALSE (open.processor.getSettings().getMeasureOnlyWhilePlaying());
+    EXPECT_EQ (open.processor.getHandOff().getResetToken(), 0u) << "choosing an option restarts nothing";
 }
 
 TEST (EditorRefresh, ResetButtonOnlyAdvancesTheResetToken)
 {
     OpenEditor open;
-    open.processor.paused.store (true);
+    open.processor.getStatus().setPaused (true);
     const auto settings = StoredSettings::readFrom (open.processor);
 
     findButton (*open.editor, "Reset").onClick();
     findButton (*open.editor, "Reset").onClick();
 
-    EXPECT_EQ (open.processor.resetToken.load(), 2u);
-    EXPECT_TRUE (open.processor.paused.load());
+    EXPECT_EQ (open.processor.getHandOff().getResetToken(), 2u);
+    EXPECT_TRUE (open.processor.getStatus().isPaused());
     EXPECT_EQ (StoredSettings::readFrom (open.processor), settings);
 }
 
@@ -215,7 +215,7 @@ TEST (EditorRefresh, ReadingsAreCopiedFromTheProcessor)
     snapshot.integratedLufs = -15.25f;
     snapshot.measuredSeconds = 12.5;
     snapshot.valid = true;
-    open.processor.setSnapshot (snapshot);
+    open.processor.getReadings().set (snapshot);
 
     open.refresh();
     EXPECT_EQ (open.editor->getReadings().integratedLufs, -15.25f);
@@ -227,7 +227,7 @@ TEST (EditorRefresh, LevelBarsJumpToPeaksAndFallBackSlowly)
 {
     ZEVOLoudnessProcessor processor;
     publishPeaks (processor, -10.0f, minusInfinity);
-    LoudnessEditor editor (processor);
+    LoudnessEditor editor (processor, processor);
 
     // First refresh (in the constructor): the left bar takes the peak, the
     // silent right one starts at -90 dB.
@@ -274,7 +274,7 @@ TEST (EditorRefresh, ResetRestartsBothBarsAtMinus90)
 
     // A reset that finds signal already flowing starts the bars at that signal's peaks.
     publishPeaks (open.processor, -50.0f, -60.0f);
-    open.processor.historyGeneration.fetch_add (1);
+    open.processor.getHistory().clear();
     open.refresh();
     EXPECT_NEAR (open.editor->getBarLevelDb (0), -50.0f, 1.0e-4f);
     EXPECT_NEAR (open.editor->getBarLevelDb (1), -60.0f, 1.0e-4f);

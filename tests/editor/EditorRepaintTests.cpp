@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/MeterPainter.h"
+#include "meter/WindowSize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,11 +36,11 @@ MeterSnapshot playingReadings()
 
 void appendHistoryPoint (ZEVOLoudnessProcessor& processor)
 {
-    const auto n = processor.historyCount.load();
-    const auto index = (size_t) (n % ZEVOLoudnessProcessor::historyLength);
-    processor.momentaryHistory[index] = -40.0f + 30.0f * std::sin ((float) n * 0.11f);
-    processor.shortTermHistory[index] = n % 97 == 50 ? minusInfinity : -16.0f + 6.0f * std::sin ((float) n * 0.05f);
-    processor.historyCount = n + 1;
+    auto& history = processor.getHistory();
+    const auto n = history.getCount();
+    history.append ({ -40.0f + 30.0f * std::sin ((float) n * 0.11f),
+                      n % 97 == 50 ? minusInfinity : -16.0f + 6.0f * std::sin ((float) n * 0.05f),
+                      minusInfinity });
 }
 
 /** An editor on a processor that has played for a while. */
@@ -54,7 +55,7 @@ struct PlayingMeter : OpenEditor
         for (int i = 0; i < 700; ++i)
             appendHistoryPoint (processor);
 
-        processor.setSnapshot (playingReadings());
+        processor.getReadings().set (playingReadings());
         refresh();
     }
 
@@ -62,7 +63,7 @@ struct PlayingMeter : OpenEditor
     {
         auto readings = processor.getSnapshot();
         change (readings);
-        processor.setSnapshot (readings);
+        processor.getReadings().set (readings);
     }
 };
 
@@ -107,8 +108,8 @@ int largestDifference (const juce::Image& a, const juce::Image& b)
 
 juce::Rectangle<int> designBoxInWindow (const LoudnessEditor& editor, juce::Rectangle<float> box)
 {
-    return box.transformedBy (juce::AffineTransform::scale ((float) editor.getWidth() / (float) LoudnessEditor::designWidth,
-                                                            (float) editor.getHeight() / (float) LoudnessEditor::designHeight))
+    return box.transformedBy (juce::AffineTransform::scale ((float) editor.getWidth() / (float) WindowSize::designWidth,
+                                                            (float) editor.getHeight() / (float) WindowSize::designHeight))
         .getSmallestIntegerContainer();
 }
 } // namespace
@@ -124,7 +125,7 @@ TEST (EditorRepaint, RefreshWithUnchangedContentRepaintsNothing)
     }
 
     // A custom target shown as text must not make its selector repaint on every refresh either.
-    meter.processor.target = -18.0f;
+    meter.processor.getSettings().setTarget (-18.0f);
     meter.refresh();
     EXPECT_EQ (meter.editor->getAreaRepaintedByLastRefresh().getBounds(), meter.editor->getLocalBounds());
     meter.refresh();
@@ -146,7 +147,7 @@ TEST (EditorRepaint, OneChangedReadingRepaintsOnlyItsPart)
         { "true peak", [] (PlayingMeter& m) { m.publish ([] (MeterSnapshot& r) { r.truePeakMaxDbtp = -0.2f; }); }, { 872, 440, 129, 43 } },
         { "max S", [] (PlayingMeter& m) { m.publish ([] (MeterSnapshot& r) { r.maxShortTermLufs = -10.0f; }); }, { 914, 570, 82, 22 } },
         { "right peak", [] (PlayingMeter& m) { m.publish ([] (MeterSnapshot& r) { r.samplePeakDbfs[1] = -2.0f; }); }, { 42, 553, 358, 22 } },
-        { "pause", [] (PlayingMeter& m) { m.processor.paused = true; }, { 748, 21, 152, 25 } },
+        { "pause", [] (PlayingMeter& m) { m.processor.getStatus().setPaused (true); }, { 748, 21, 152, 25 } },
         { "history", [] (PlayingMeter& m) { appendHistoryPoint (m.processor); }, { 142, 139, 510, 273 } },
     };
 
@@ -207,12 +208,12 @@ TEST (EditorRepaint, BarsFallEveryRefreshThenNothingIsRepainted)
     meter.refresh();
     EXPECT_TRUE (meter.editor->getAreaRepaintedByLastRefresh().containsRectangle (leftRow));
 
-    meter.processor.setSnapshot (MeterSnapshot::cleared());
-    meter.processor.historyGeneration.fetch_add (1);
+    meter.processor.getReadings().set (MeterSnapshot::cleared());
+    meter.processor.getHistory().clear();
     meter.refresh();
     EXPECT_TRUE (meter.editor->getAreaRepaintedByLastRefresh().containsRectangle (designBoxInWindow (*meter.editor, { 142, 139, 510, 273 })));
 
-    meter.processor.graphWindow = 10;
+    meter.processor.getSettings().setGraphWindow (10);
     meter.refresh();
     EXPECT_EQ (meter.editor->getAreaRepaintedByLastRefresh().getBounds(), meter.editor->getLocalBounds());
 }
@@ -254,7 +255,7 @@ TEST (EditorRepaint, CachedChromeGivesThePictureOfDrawingItScaled)
         {
             juce::Graphics g (drawn);
             const auto& bars = editor.getBarLevels();
-            paintMeter (g, { meter.processor, editor.getBackgroundImage(), editor.getReadings(), bars, editor.getGraphWindowSeconds() },
+            paintMeter (g, { editor.getFrame(), editor.getBackgroundImage(), bars, editor.getGraphWindowSeconds() },
                         editor.getWidth(), editor.getHeight());
         }
 
@@ -290,14 +291,13 @@ TEST (EditorRepaint, PaintingOnlyTheRepaintedAreaGivesTheWholePicture)
               m.publish ([] (MeterSnapshot& r) { r.samplePeakDbfs[0] = minusInfinity; r.samplePeakDbfs[1] = minusInfinity; });
               m.refresh();
           } },
-        { "paused with dropped frames", [] (PlayingMeter& m) { m.processor.paused = true; m.processor.droppedFrames = 3; } },
+        { "paused with dropped frames", [] (PlayingMeter& m) { m.processor.getStatus().setPaused (true); m.processor.getStatus().addDroppedFrames (3); } },
         { "history past a gap", [] (PlayingMeter& m) { for (int i = 0; i < 60; ++i) appendHistoryPoint (m.processor); } },
-        { "another target", [] (PlayingMeter& m) { m.processor.target = -23.0f; } },
+        { "another target", [] (PlayingMeter& m) { m.processor.getSettings().setTarget (-23.0f); } },
         { "a reset", [] (PlayingMeter& m)
           {
-              m.processor.setSnapshot (MeterSnapshot::cleared());
-              m.processor.historyCount = 0;
-              m.processor.historyGeneration.fetch_add (1);
+              m.processor.getReadings().set (MeterSnapshot::cleared());
+              m.processor.getHistory().clear();
           } },
     };
 
@@ -321,7 +321,7 @@ TEST (EditorRepaint, PaintingOnlyTheRepaintedAreaGivesTheWholePicture)
             // The Pause button repaints itself when its text changes.
             auto areas = meter.editor->getAreaRepaintedByLastRefresh();
             ASSERT_FALSE (areas.isEmpty());
-            areas.add (findButton (*meter.editor, meter.processor.paused.load() ? "Resume" : "Pause").getBounds());
+            areas.add (findButton (*meter.editor, meter.processor.getStatus().isPaused() ? "Resume" : "Pause").getBounds());
             paintAreas (*meter.editor, window, areas);
             const auto difference = largestDifference (window, paintWhole (*meter.editor));
             EXPECT_GE (difference, 0) << "the pictures differ in size";
@@ -381,14 +381,11 @@ namespace
 void fillHistory (ZEVOLoudnessProcessor& processor, const std::function<float (int)>& momentary,
                   const std::function<float (int)>& shortTerm, int count)
 {
-    for (int i = 0; i < count; ++i)
-    {
-        const auto index = (size_t) (i % ZEVOLoudnessProcessor::historyLength);
-        processor.momentaryHistory[index] = momentary (i);
-        processor.shortTermHistory[index] = shortTerm (i);
-    }
+    auto& history = processor.getHistory();
+    history.clear();
 
-    processor.historyCount = (std::uint64_t) count;
+    for (int i = 0; i < count; ++i)
+        history.append ({ momentary (i), shortTerm (i), minusInfinity });
 }
 
 /** The editor's own paint: the cached chrome, and the history backdrop copied under the short-term curve. */
@@ -406,7 +403,7 @@ juce::Image paintWithoutCache (LoudnessEditor& editor)
     juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
     juce::Graphics g (image);
     const auto& bars = editor.getBarLevels();
-    paintMeter (g, { editor.getProcessor(), editor.getBackgroundImage(), editor.getReadings(), bars, editor.getGraphWindowSeconds() },
+    paintMeter (g, { editor.getFrame(), editor.getBackgroundImage(), bars, editor.getGraphWindowSeconds() },
                 editor.getWidth(), editor.getHeight());
     return image;
 }
@@ -447,7 +444,7 @@ TEST (EditorRepaint, HistoryCopiedFromTheBackdropGivesThePictureOfBlendingIt)
             SCOPED_TRACE (juce::String (history.what) + " at " + juce::String (width));
             PlayingMeter meter (width);
             fillHistory (meter.processor, history.momentary, history.shortTerm, history.count);
-            meter.processor.graphWindow = history.graphWindow;
+            meter.processor.getSettings().setGraphWindow (history.graphWindow);
             meter.refresh();
 
             const auto difference = largestDifference (paintAsTheEditorDoes (*meter.editor), paintWithoutCache (*meter.editor));
@@ -476,7 +473,7 @@ TEST (EditorRepaint, BackdropGivesOnlyThePixelsUnderTheShortTermCurve)
         {
             juce::Graphics g (image);
             const auto& bars = editor.getBarLevels();
-            paintMeter (g, { meter.processor, editor.getBackgroundImage(), editor.getReadings(), bars, 60, &editor.getWindowChrome(), &poisoned },
+            paintMeter (g, { editor.getFrame(), editor.getBackgroundImage(), bars, 60, &editor.getWindowChrome(), &poisoned },
                         editor.getWidth(), editor.getHeight());
         }
 

@@ -1,6 +1,5 @@
 #include "editor/GraphRules.h"
-#include "editor/HistoryPoints.h"
-#include "editor/MeterPalette.h"
+#include "theme/MeterPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +8,6 @@
 namespace
 {
 constexpr float infinity = std::numeric_limits<float>::infinity();
-
-void writeHistory (ZEVOLoudnessProcessor& processor, int numPoints)
-{
-    for (int k = 0; k < numPoints; ++k)
-    {
-        processor.momentaryHistory[(size_t) (k % ZEVOLoudnessProcessor::historyLength)] = (float) k;
-        processor.shortTermHistory[(size_t) (k % ZEVOLoudnessProcessor::historyLength)] = (float) -k;
-    }
-
-    processor.historyCount = (std::uint64_t) numPoints;
-}
 } // namespace
 
 TEST (GraphRules, DistributionBinsCoverMinusSixtyToZeroInclusive)
@@ -121,33 +109,4 @@ TEST (GraphRules, LevelsMapOntoTheHistoryArea)
     EXPECT_NEAR (levelY (historyArea, -14.0f), 202.7f, 1.0e-4f);
     EXPECT_FLOAT_EQ (levelY (historyArea, -infinity), 412.0f);
     EXPECT_FLOAT_EQ (levelY (historyArea, 3.0f), 139.0f);
-}
-
-TEST (HistoryPointsRead, PointsComeOutOldestFirst)
-{
-    struct Case { int written; int count; float oldest; float newest; };
-    const Case cases[] {
-        { 0, 0, 0.0f, 0.0f },
-        { 50, 50, 0.0f, 49.0f },
-        { 600, 600, 0.0f, 599.0f },
-        { 700, 600, 100.0f, 699.0f },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.written);
-        ZEVOLoudnessProcessor processor;
-        writeHistory (processor, c.written);
-
-        const auto points = HistoryPoints::read (processor);
-        ASSERT_EQ (points.count, c.count);
-
-        if (c.count > 0)
-        {
-            EXPECT_EQ (points.momentary[0], c.oldest);
-            EXPECT_EQ (points.momentary[(size_t) c.count - 1], c.newest);
-            EXPECT_EQ (points.shortTerm[0], -c.oldest);
-            EXPECT_EQ (points.shortTerm[(size_t) c.count - 1], -c.newest);
-        }
-    }
 }

@@ -1,7 +1,6 @@
 #include "editor/LevelDisplayLayout.h"
 #include "editor/MeterPainter.h"
-#include "editor/MeterPalette.h"
-#include "processor/ZEVOLoudnessProcessor.h"
+#include "theme/MeterPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +40,9 @@ juce::Image makeBackground()
 class MeterPaintingPixels : public ::testing::Test
 {
 protected:
-    ZEVOLoudnessProcessor processor;
+    MeterFrame frame;
     juce::Image background = makeBackground();
-    MeterSnapshot readings;
+    MeterSnapshot& readings = frame.readings;
     float barLevelDb[MeterSnapshot::maxChannels] { -infinity, -infinity, -infinity, -infinity, -infinity, -infinity, -infinity, -infinity };
     int graphWindowSeconds = 60;
 
@@ -51,19 +50,15 @@ protected:
     {
         juce::Image image (juce::Image::ARGB, imageWidth > 0 ? imageWidth : width, imageHeight > 0 ? imageHeight : height, true);
         juce::Graphics g (image);
-        paintMeter (g, { processor, background, readings, barLevelDb, graphWindowSeconds }, width, height);
+        paintMeter (g, { frame, background, barLevelDb, graphWindowSeconds }, width, height);
         return image;
     }
 
     void fillHistory (float momentary, float shortTerm)
     {
-        for (size_t i = 0; i < ZEVOLoudnessProcessor::historyLength; ++i)
-        {
-            processor.momentaryHistory[i] = momentary;
-            processor.shortTermHistory[i] = shortTerm;
-        }
-
-        processor.historyCount = ZEVOLoudnessProcessor::historyLength;
+        frame.history.momentary.fill (momentary);
+        frame.history.shortTerm.fill (shortTerm);
+        frame.history.count = HistoryPoints::capacity;
     }
 };
 } // namespace
@@ -81,10 +76,10 @@ TEST_F (MeterPaintingPixels, StatusDotTakesTheStatusColour)
 
     for (const auto& c : cases)
     {
-        processor.analysisFailed = c.failed;
-        processor.droppedFrames = c.dropped;
-        processor.invalidSamples = c.invalid;
-        processor.paused = c.paused;
+        frame.status.analysisFailed = c.failed;
+        frame.status.droppedFrames = c.dropped;
+        frame.status.invalidSamples = c.invalid;
+        frame.status.paused = c.paused;
 
         EXPECT_TRUE (coloursClose (render().getPixelAt (751, 34), c.colour))
             << c.failed << c.dropped << c.invalid << c.paused;
@@ -117,19 +112,19 @@ TEST_F (MeterPaintingPixels, ShortTermAreaTurnsRedOnlyAboveTheTarget)
 {
     fillHistory (-infinity, -10.0f);
 
-    processor.target = -14.0f;
+    frame.settings.target = -14.0f;
     auto image = render();
     EXPECT_TRUE (isReddish (image.getPixelAt (460, 190))) << "between the curve (184.5) and the target (202.7)";
     EXPECT_TRUE (isBlueOverPanel (image.getPixelAt (460, 290))) << "below the target";
 
-    processor.target = -9.0f;
+    frame.settings.target = -9.0f;
     image = render();
     EXPECT_TRUE (isBlueOverPanel (image.getPixelAt (460, 190))) << "the curve stays under a -9 target";
 }
 
 TEST_F (MeterPaintingPixels, SideMeterIsRedBetweenValueAndTarget)
 {
-    processor.target = -14.0f;
+    frame.settings.target = -14.0f;
     readings.momentaryLufs = -10.0f;
     readings.shortTermLufs = -infinity;
     const auto image = render();
@@ -141,11 +136,11 @@ TEST_F (MeterPaintingPixels, SideMeterIsRedBetweenValueAndTarget)
 
 TEST_F (MeterPaintingPixels, DistributionBarsAboveTheTargetAreRed)
 {
-    processor.target = -14.0f;
+    frame.settings.target = -14.0f;
     fillHistory (-14.2f, -infinity);
 
     for (size_t i = 0; i < 300; ++i)
-        processor.momentaryHistory[i] = -13.8f;
+        frame.history.momentary[i] = -13.8f;
 
     const auto image = render();
     EXPECT_TRUE (coloursClose (image.getPixelAt (596, 560), MeterPalette::panel.overlaidWith (MeterPalette::accent.withAlpha (0.8f)), 3)) << "bin 91";
@@ -156,7 +151,7 @@ TEST_F (MeterPaintingPixels, FewPointsOccupyTheRightPartOfTheWindow)
 {
     graphWindowSeconds = 10;
     fillHistory (-infinity, -20.0f);
-    processor.historyCount = 50;
+    frame.history.count = 50;
     const auto image = render();
 
     EXPECT_TRUE (coloursClose (image.getPixelAt (393, 300), MeterPalette::panel)) << "left of the oldest point at 399.6";
@@ -167,10 +162,11 @@ TEST_F (MeterPaintingPixels, DistributionUsesOnlyTheShownWindow)
 {
     graphWindowSeconds = 30;
 
-    for (size_t k = 0; k < 700; ++k)
-        processor.momentaryHistory[k % ZEVOLoudnessProcessor::historyLength] = k < 400 ? -50.0f : -20.0f;
+    // The last 600 of 700 points.
+    for (size_t k = 100; k < 700; ++k)
+        frame.history.momentary[k - 100] = k < 400 ? -50.0f : -20.0f;
 
-    processor.historyCount = 700;
+    frame.history.count = HistoryPoints::capacity;
     const auto image = render();
 
     EXPECT_TRUE (coloursClose (image.getPixelAt (464, 560), MeterPalette::panel)) << "bin of -50, older than 30 s";
@@ -179,7 +175,7 @@ TEST_F (MeterPaintingPixels, DistributionUsesOnlyTheShownWindow)
 
 TEST_F (MeterPaintingPixels, CanvasScalesWithTheWindowInEachDirection)
 {
-    processor.paused = true;
+    frame.status.paused = true;
 
     EXPECT_TRUE (coloursClose (render (1560, 1020).getPixelAt (1126, 51), MeterPalette::accentPale));
     EXPECT_TRUE (coloursClose (render (1200, 600).getPixelAt (866, 30), MeterPalette::accentPale));
@@ -218,7 +214,7 @@ TEST_F (MeterPaintingPixels, SurroundRowsEachShowTheirOwnChannelLabelled)
     for (const auto& set : { juce::AudioChannelSet::create5point0(), juce::AudioChannelSet::create5point1(),
                              juce::AudioChannelSet::create7point0(), juce::AudioChannelSet::create7point1() })
     {
-        processor.setChannelLayoutOfBus (true, 0, set);
+        frame.inputChannels = set.size();
         const LevelDisplayLayout layout (SpeakerLayout::of (set));
         ASSERT_EQ (layout.getNumRows(), set.size());
 
@@ -244,7 +240,7 @@ TEST_F (MeterPaintingPixels, SurroundRowsEachShowTheirOwnChannelLabelled)
     }
 
     // 7.1: the side pair starts the right-hand column, the LFE ends the left one.
-    processor.setChannelLayoutOfBus (true, 0, juce::AudioChannelSet::create7point1());
+    frame.inputChannels = juce::AudioChannelSet::create7point1().size();
     std::fill (std::begin (barLevelDb), std::end (barLevelDb), -infinity);
     barLevelDb[4] = 0.0f;
     readings.samplePeakDbfs[3] = 0.0f;

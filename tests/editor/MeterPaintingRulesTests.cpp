@@ -1,5 +1,5 @@
-#include "editor/MeterFont.h"
-#include "editor/MeterPalette.h"
+#include "theme/MeterFont.h"
+#include "theme/MeterPalette.h"
 #include "editor/MeterRules.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ TEST (MeterPanelRules, StatusWordColourAndFooterFollowTheFlags)
 {
     struct Case
     {
-        StatusFlags flags;
+        MeterStatus flags;
         const char* word;
         juce::Colour colour;
         const char* footer;
@@ -49,8 +49,8 @@ TEST (MeterPanelRules, EveryStatusWordFitsBetweenItsDotAndTheDonateButton)
     // The status is set in 11 + 1 units bold from x 764; the Donate button starts at 912.
     const auto font = makeMeterFont (12.0f, juce::Font::bold);
 
-    for (const auto& flags : { StatusFlags { true }, StatusFlags { false, 0, 0, true }, StatusFlags { false, 0, 0, false, true },
-                               StatusFlags {} })
+    for (const auto& flags : { MeterStatus { true }, MeterStatus { false, 0, 0, true }, MeterStatus { false, 0, 0, false, true },
+                               MeterStatus {} })
         EXPECT_LE (font.getStringWidthFloat (statusWord (flags)), 136.0f) << statusWord (flags);
 }
 

@@ -19,8 +19,8 @@ namespace
 
     Settings settingsOf (const ZEVOLoudnessProcessor& processor)
     {
-        return { processor.target.load(), processor.peakLimit.load(),
-                 processor.graphWindow.load(), processor.editorWidth.load() };
+        return { processor.getSettings().getTarget(), processor.getSettings().getPeakLimit(),
+                 processor.getSettings().getGraphWindow(), processor.getSettings().getEditorWidth() };
     }
 
     bool isInRange (const Settings& s)

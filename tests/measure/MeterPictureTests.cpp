@@ -1,6 +1,8 @@
 #include "MeasureArguments.h"
+#include "editor/LoudnessEditor.h"
+#include "processor/ZEVOLoudnessProcessor.h"
 #include "reporting/MeterPicture.h"
-#include "editor/MeterPalette.h"
+#include "theme/MeterPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,41 @@ TEST (MeterPicture, ShowsTheMeasurementInTheWindowAtTheGivenWidth)
     result.invalidSamples = 3;
     picture = renderMeterPicture (result, pictureWidth);
     EXPECT_EQ (pixelAt (picture, 751, 34), MeterPalette::warning) << "status dot: check input";
+}
+
+TEST (MeterPicture, IsThePictureOfTheWindowShowingTheSameMeter)
+{
+    auto result = loudMonoMeasurement();
+    result.channels = 6;
+    result.snapshot.samplePeakDbfs[3] = -4.5f;
+    result.snapshot.truePeakMaxDbtp = -0.5f;
+    result.invalidSamples = 2;
+    DeliveryTarget broadcast;
+    broadcast.targetLufs = -23.0f;
+    broadcast.ceilingDbtp = -2.0f;
+
+    // The window on a processor that holds what the measurement ended with.
+    ZEVOLoudnessProcessor processor;
+    processor.setPlayConfigDetails (6, 6, result.sampleRate, 512);
+    processor.getReadings().set (result.snapshot);
+    processor.getStatus().addInvalidSamples (result.invalidSamples);
+    for (const auto& point : result.history)
+        processor.getHistory().append ({ point.momentaryLufs, point.shortTermLufs, point.truePeakDbtp });
+
+    auto& settings = processor.getSettings();
+    settings.setTarget (broadcast.targetLufs);
+    settings.setPeakLimit (broadcast.ceilingDbtp);
+    settings.setEditorWidth (pictureWidth);
+    LoudnessEditor window (processor, processor);
+    const auto shown = window.createComponentSnapshot (window.getLocalBounds());
+
+    const auto picture = renderMeterPicture (result, pictureWidth, &broadcast);
+    ASSERT_EQ (picture.getBounds(), shown.getBounds());
+    int differing = 0;
+    for (int y = 0; y < pictureHeight; ++y)
+        for (int x = 0; x < pictureWidth; ++x)
+            differing += picture.getPixelAt (x, y) != shown.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
 }
 
 TEST (MeterPicture, ShowsTheTargetAndCeilingOfTheCheck)

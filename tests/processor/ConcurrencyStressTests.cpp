@@ -28,9 +28,9 @@ namespace
         for (int tick = 0; ! stop; ++tick)
         {
             if (tick % 7 == 0)
-                processor.paused = ! processor.paused;
+                processor.getStatus().setPaused (! processor.getStatus().isPaused());
             if (tick % 11 == 0)
-                ++processor.resetToken;
+                processor.requestReset();
 
             const auto snapshot = processor.getSnapshot();
             for (float level : { snapshot.momentaryLufs, snapshot.shortTermLufs, snapshot.integratedLufs,
@@ -38,10 +38,10 @@ namespace
                 faults += std::isnan (level) ? 1 : 0;
             faults += snapshot.loudnessRangeLu >= 0.0f && snapshot.measuredSeconds >= 0.0 ? 0 : 1;
 
-            const auto count = processor.historyCount.load();
-            const auto shown = std::min<std::uint64_t> (count, ZEVOLoudnessProcessor::historyLength);
+            const auto count = processor.getHistory().getCount();
+            const auto shown = std::min<std::uint64_t> (count, HistoryRing::length);
             for (std::uint64_t i = 0; i < shown; ++i)
-                faults += std::isnan (processor.momentaryHistory[(size_t) ((count - shown + i) % ZEVOLoudnessProcessor::historyLength)].load()) ? 1 : 0;
+                faults += std::isnan (processor.getHistory().read (count - shown + i).momentaryLufs) ? 1 : 0;
 
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
@@ -69,17 +69,17 @@ TEST (ConcurrencyStress, AudioEditorAndHostThreadsTogetherLeaveAConsistentMeter)
         EXPECT_EQ (editorFaults, 0) << "cycle " << cycle;
 
         // After the storm the meter still measures exactly what it is given.
-        processor.paused = false;
-        ++processor.resetToken;
-        ASSERT_TRUE (testsignals::waitUntil ([&] { return processor.historyCount == 0 && processor.framesAnalysed == 0
-                                                          && processor.ring.getNumQueued() == 0; }));
+        processor.getStatus().setPaused (false);
+        processor.requestReset();
+        ASSERT_TRUE (testsignals::waitUntil ([&] { return processor.getHistory().getCount() == 0 && processor.getWorker().getFramesAnalysed() == 0
+                                                          && processor.getHandOff().getRing().getNumQueued() == 0; }));
         auto block = testsignals::sine (2, 480, 48000.0, 997.0, 0.3f);
         for (int i = 0; i < 30; ++i)
             processor.processBlock (block, midi);
         processor.releaseResources();
 
-        EXPECT_EQ (processor.historyCount.load(), 3u) << "cycle " << cycle;
+        EXPECT_EQ (processor.getHistory().getCount(), 3u) << "cycle " << cycle;
         EXPECT_DOUBLE_EQ (processor.getSnapshot().measuredSeconds, 0.3) << "cycle " << cycle;
-        EXPECT_EQ (processor.droppedFrames.load(), 0u) << "cycle " << cycle;
+        EXPECT_EQ (processor.getStatus().getDroppedFrames(), 0u) << "cycle " << cycle;
     }
 }

@@ -19,12 +19,13 @@ void expectClearedReadings (const ZEVOLoudnessProcessor& processor)
                                snapshot.intervalTruePeakDbtp })
         EXPECT_EQ (level, -std::numeric_limits<float>::infinity());
 
-    EXPECT_EQ (processor.historyCount.load(), 0u);
-    for (int i = 0; i < ZEVOLoudnessProcessor::historyLength; ++i)
+    EXPECT_EQ (processor.getHistory().getCount(), 0u);
+    for (int i = 0; i < HistoryRing::length; ++i)
     {
-        EXPECT_EQ (processor.momentaryHistory[(size_t) i].load(), -std::numeric_limits<float>::infinity());
-        EXPECT_EQ (processor.shortTermHistory[(size_t) i].load(), -std::numeric_limits<float>::infinity());
-        EXPECT_EQ (processor.truePeakHistory[(size_t) i].load(), -std::numeric_limits<float>::infinity());
+        const auto point = processor.getHistory().read ((std::uint64_t) i);
+        EXPECT_EQ (point.momentaryLufs, -std::numeric_limits<float>::infinity());
+        EXPECT_EQ (point.shortTermLufs, -std::numeric_limits<float>::infinity());
+        EXPECT_EQ (point.truePeakDbtp, -std::numeric_limits<float>::infinity());
     }
 }
 
@@ -41,17 +42,17 @@ juce::AudioBuffer<float> rampBuffer (int channels, int frames)
 TEST (ProcessorLifecycle, ConstructionLeavesClearedStateAndDefaults)
 {
     ZEVOLoudnessProcessor processor;
-    EXPECT_FALSE (processor.isThreadRunning());
-    EXPECT_FALSE (processor.analysisActive.load());
-    EXPECT_FALSE (processor.analysisFailed.load());
-    EXPECT_FALSE (processor.paused.load());
-    EXPECT_EQ (processor.target.load(), -14.0f);
-    EXPECT_EQ (processor.peakLimit.load(), -1.0f);
-    EXPECT_EQ (processor.graphWindow.load(), 60);
-    EXPECT_EQ (processor.editorWidth.load(), 1040);
-    EXPECT_EQ (processor.historyGeneration.load(), 0u);
-    EXPECT_EQ (processor.getThreadName(), "ZEVO loudness analysis");
-    EXPECT_EQ (processor.ring.getNumQueued(), 0);
+    EXPECT_FALSE (processor.getWorker().isThreadRunning());
+    EXPECT_FALSE (processor.getHandOff().isActive());
+    EXPECT_FALSE (processor.getStatus().hasAnalysisFailed());
+    EXPECT_FALSE (processor.getStatus().isPaused());
+    EXPECT_EQ (processor.getSettings().getTarget(), -14.0f);
+    EXPECT_EQ (processor.getSettings().getPeakLimit(), -1.0f);
+    EXPECT_EQ (processor.getSettings().getGraphWindow(), 60);
+    EXPECT_EQ (processor.getSettings().getEditorWidth(), 1040);
+    EXPECT_EQ (processor.getHistory().getGeneration(), 0u);
+    EXPECT_EQ (processor.getWorker().getThreadName(), "ZEVO loudness analysis");
+    EXPECT_EQ (processor.getHandOff().getRing().getNumQueued(), 0);
     expectClearedReadings (processor);
 }
 
@@ -79,9 +80,9 @@ TEST (ProcessorLifecycle, SampleRateDecidesWhetherAnalysisRuns)
         SCOPED_TRACE (c.rate);
         ZEVOLoudnessProcessor processor;
         processor.prepareToPlay (c.rate, 512);
-        EXPECT_EQ (processor.isThreadRunning(), c.runs);
-        EXPECT_EQ (processor.analysisActive.load(), c.runs);
-        EXPECT_EQ (processor.analysisFailed.load(), ! c.runs);
+        EXPECT_EQ (processor.getWorker().isThreadRunning(), c.runs);
+        EXPECT_EQ (processor.getHandOff().isActive(), c.runs);
+        EXPECT_EQ (processor.getStatus().hasAnalysisFailed(), ! c.runs);
 
         const auto original = rampBuffer (2, 512);
         auto buffer = original;
@@ -91,57 +92,50 @@ TEST (ProcessorLifecycle, SampleRateDecidesWhetherAnalysisRuns)
             for (int f = 0; f < 512; ++f)
                 ASSERT_EQ (buffer.getSample (c2, f), original.getSample (c2, f));
         processor.releaseResources();
-        EXPECT_FALSE (processor.isThreadRunning());
+        EXPECT_FALSE (processor.getWorker().isThreadRunning());
     }
-}
-
-TEST (ProcessorLifecycle, FormatNeedsTheChannelsOfAMeasuredLayout)
-{
-    for (const int channels : { 0, 3, 4, 9, 10 })
-        EXPECT_FALSE (ZEVOLoudnessProcessor::isValidFormat (48000.0, channels)) << channels;
-    for (const int channels : { 1, 2, 5, 6, 7, 8 })
-        EXPECT_TRUE (ZEVOLoudnessProcessor::isValidFormat (48000.0, channels)) << channels;
 }
 
 TEST (ProcessorLifecycle, ReleaseIsHarmlessTwiceOrBeforePrepare)
 {
     ZEVOLoudnessProcessor processor;
     processor.releaseResources();
-    EXPECT_FALSE (processor.isThreadRunning());
+    EXPECT_FALSE (processor.getWorker().isThreadRunning());
 
     processor.prepareToPlay (48000.0, 512);
-    ASSERT_TRUE (processor.isThreadRunning());
+    ASSERT_TRUE (processor.getWorker().isThreadRunning());
     processor.releaseResources();
     processor.releaseResources();
-    EXPECT_FALSE (processor.isThreadRunning());
-    EXPECT_FALSE (processor.analysisActive.load());
+    EXPECT_FALSE (processor.getWorker().isThreadRunning());
+    EXPECT_FALSE (processor.getHandOff().isActive());
 }
 
 TEST (ProcessorLifecycle, EveryPrepareClearsAgainAndBumpsTheGeneration)
 {
     ZEVOLoudnessProcessor processor;
     processor.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (processor.historyGeneration.load(), 1u);
+    EXPECT_EQ (processor.getHistory().getGeneration(), 1u);
     processor.releaseResources(); // what follows stands for a measurement left behind by the last run
 
-    processor.droppedFrames = 7;
-    processor.invalidSamples = 3;
-    processor.resetToken = 5;
-    processor.paused = true;
-    processor.target = -23.0f;
+    processor.getStatus().addDroppedFrames (7);
+    processor.getStatus().addInvalidSamples (3);
+    for (int reset = 0; reset < 5; ++reset)
+        processor.requestReset();
+    processor.getStatus().setPaused (true);
+    processor.getSettings().setTarget (-23.0f);
     MeterSnapshot measured;
     measured.valid = true;
     measured.measuredSeconds = 12.0;
-    processor.setSnapshot (measured);
+    processor.getReadings().set (measured);
 
     processor.prepareToPlay (44100.0, 256);
-    EXPECT_EQ (processor.historyGeneration.load(), 2u);
-    EXPECT_EQ (processor.droppedFrames.load(), 0u);
-    EXPECT_EQ (processor.invalidSamples.load(), 0u);
-    EXPECT_EQ (processor.resetToken.load(), 0u);
-    EXPECT_TRUE (processor.paused.load()) << "pause and settings survive a preparation";
-    EXPECT_EQ (processor.target.load(), -23.0f);
-    EXPECT_EQ (processor.sampleRate, 44100.0);
+    EXPECT_EQ (processor.getHistory().getGeneration(), 2u);
+    EXPECT_EQ (processor.getStatus().getDroppedFrames(), 0u);
+    EXPECT_EQ (processor.getStatus().getInvalidSamples(), 0u);
+    EXPECT_EQ (processor.getHandOff().getResetToken(), 0u);
+    EXPECT_TRUE (processor.getStatus().isPaused()) << "pause and settings survive a preparation";
+    EXPECT_EQ (processor.getSettings().getTarget(), -23.0f);
+    EXPECT_EQ (processor.getWorker().getSampleRate(), 44100.0);
     expectClearedReadings (processor);
     processor.releaseResources();
 }
@@ -151,21 +145,21 @@ TEST (ProcessorLifecycle, IgnoresBuffersWithTooFewChannelsOrNoSamples)
     ZEVOLoudnessProcessor processor;
     processor.prepareToPlay (48000.0, 512);
     processor.releaseResources();
-    processor.analysisActive = true; // a callback with no reader: whatever it writes stays queued
+    processor.getHandOff().setActive (true); // a callback with no reader: whatever it writes stays queued
 
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> mono (1, 256);
     juce::AudioBuffer<float> empty (2, 0);
     processor.processBlock (mono, midi);
     processor.processBlock (empty, midi);
-    EXPECT_EQ (processor.ring.getNumQueued(), 0);
-    EXPECT_EQ (processor.droppedFrames.load(), 0u);
+    EXPECT_EQ (processor.getHandOff().getRing().getNumQueued(), 0);
+    EXPECT_EQ (processor.getStatus().getDroppedFrames(), 0u);
 
     juce::AudioBuffer<float> stereo (2, 256);
     stereo.clear();
     processor.processBlock (stereo, midi);
-    EXPECT_EQ (processor.ring.getNumQueued(), 1) << "a proper buffer is queued";
-    processor.analysisActive = false;
+    EXPECT_EQ (processor.getHandOff().getRing().getNumQueued(), 1) << "a proper buffer is queued";
+    processor.getHandOff().setActive (false);
 }
 
 TEST (ProcessorLifecycle, LayoutsAndHostAnswers)

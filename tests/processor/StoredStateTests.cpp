@@ -97,18 +97,18 @@ namespace
 
         void store (const Settings& settings)
         {
-            processor.target = settings.target;
-            processor.peakLimit = settings.peakLimit;
-            processor.graphWindow = settings.graphWindow;
-            processor.editorWidth = settings.editorWidth;
+            processor.getSettings().setTarget (settings.target);
+            processor.getSettings().setPeakLimit (settings.peakLimit);
+            processor.getSettings().setGraphWindow (settings.graphWindow);
+            processor.getSettings().setEditorWidth (settings.editorWidth);
         }
 
         void expectSettings (const Settings& expected)
         {
-            EXPECT_EQ (processor.target.load(), expected.target);
-            EXPECT_EQ (processor.peakLimit.load(), expected.peakLimit);
-            EXPECT_EQ (processor.graphWindow.load(), expected.graphWindow);
-            EXPECT_EQ (processor.editorWidth.load(), expected.editorWidth);
+            EXPECT_EQ (processor.getSettings().getTarget(), expected.target);
+            EXPECT_EQ (processor.getSettings().getPeakLimit(), expected.peakLimit);
+            EXPECT_EQ (processor.getSettings().getGraphWindow(), expected.graphWindow);
+            EXPECT_EQ (processor.getSettings().getEditorWidth(), expected.editorWidth);
         }
 
         void runCases (const std::vector<StateCase>& cases)
@@ -117,15 +117,15 @@ namespace
             {
                 SCOPED_TRACE (c.description);
                 store (before);
-                processor.paused = true;
-                const auto generation = processor.historyGeneration.load();
+                processor.getStatus().setPaused (true);
+                const auto generation = processor.getHistory().getGeneration();
 
                 processor.setStateInformation (c.data.data(), (int) c.data.size());
 
                 expectSettings (c.expected);
-                EXPECT_TRUE (processor.paused.load());
-                EXPECT_EQ (processor.resetToken.load(), 0u);
-                EXPECT_EQ (processor.historyGeneration.load(), generation);
+                EXPECT_TRUE (processor.getStatus().isPaused());
+                EXPECT_EQ (processor.getHandOff().getResetToken(), 0u);
+                EXPECT_EQ (processor.getHistory().getGeneration(), generation);
             }
         }
 
@@ -157,8 +157,8 @@ TEST_F (StoredStateTest, SettingsAreWrittenAsTheFrameworkFormatsNumbers)
                                  "graphWindow=\"30\" editorWidth=\"1234\" resetOnPlayStart=\"1\" measureOnlyWhilePlaying=\"0\""));
 
     store ({ -23.5f, -2.0f, 10, 936 });
-    processor.resetOnPlayStart = false;
-    processor.measureOnlyWhilePlaying = true;
+    processor.getSettings().setResetOnPlayStart (false);
+    processor.getSettings().setMeasureOnlyWhilePlaying (true);
     EXPECT_EQ (written(), state (" version=\"3\" target=\"-23.5\" peakLimit=\"-2.0\" "
                                  "graphWindow=\"10\" editorWidth=\"936\" resetOnPlayStart=\"0\" measureOnlyWhilePlaying=\"1\""));
 }
@@ -265,29 +265,29 @@ TEST_F (StoredStateTest, TransportOptionsAreReadFromTheThirdVersionOnAndOlderPro
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.description);
-        processor.resetOnPlayStart = ! c.resetOnPlayStart;
-        processor.measureOnlyWhilePlaying = ! c.measureOnlyWhilePlaying;
+        processor.getSettings().setResetOnPlayStart (! c.resetOnPlayStart);
+        processor.getSettings().setMeasureOnlyWhilePlaying (! c.measureOnlyWhilePlaying);
         processor.setStateInformation (c.data.data(), (int) c.data.size());
-        EXPECT_EQ (processor.resetOnPlayStart.load(), c.resetOnPlayStart);
-        EXPECT_EQ (processor.measureOnlyWhilePlaying.load(), c.measureOnlyWhilePlaying);
+        EXPECT_EQ (processor.getSettings().getResetOnPlayStart(), c.resetOnPlayStart);
+        EXPECT_EQ (processor.getSettings().getMeasureOnlyWhilePlaying(), c.measureOnlyWhilePlaying);
     }
 
     for (const bool option : { false, true })
     {
-        processor.resetOnPlayStart = option;
-        processor.measureOnlyWhilePlaying = ! option;
+        processor.getSettings().setResetOnPlayStart (option);
+        processor.getSettings().setMeasureOnlyWhilePlaying (! option);
         const auto saved = written();
-        processor.resetOnPlayStart = ! option;
-        processor.measureOnlyWhilePlaying = option;
+        processor.getSettings().setResetOnPlayStart (! option);
+        processor.getSettings().setMeasureOnlyWhilePlaying (option);
         processor.setStateInformation (saved.data(), (int) saved.size());
-        EXPECT_EQ (processor.resetOnPlayStart.load(), option);
-        EXPECT_EQ (processor.measureOnlyWhilePlaying.load(), ! option);
+        EXPECT_EQ (processor.getSettings().getResetOnPlayStart(), option);
+        EXPECT_EQ (processor.getSettings().getMeasureOnlyWhilePlaying(), ! option);
     }
 
     const auto refused = state (" version=\"4\" resetOnPlayStart=\"0\"");
-    processor.resetOnPlayStart = true;
+    processor.getSettings().setResetOnPlayStart (true);
     processor.setStateInformation (refused.data(), (int) refused.size());
-    EXPECT_TRUE (processor.resetOnPlayStart.load()) << "a state from a newer format changes nothing";
+    EXPECT_TRUE (processor.getSettings().getResetOnPlayStart()) << "a state from a newer format changes nothing";
 }
 
 TEST_F (StoredStateTest, HostileStatesAreHandledWithoutCrashOrStall)

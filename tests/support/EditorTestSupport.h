@@ -19,16 +19,17 @@ struct StoredSettings
 
     static StoredSettings readFrom (const ZEVOLoudnessProcessor& processor)
     {
-        return { processor.target.load(), processor.peakLimit.load(),
-                 processor.graphWindow.load(), processor.editorWidth.load() };
+        const auto& settings = processor.getSettings();
+        return { settings.getTarget(), settings.getPeakLimit(), settings.getGraphWindow(), settings.getEditorWidth() };
     }
 
     void writeTo (ZEVOLoudnessProcessor& processor) const
     {
-        processor.target.store (target);
-        processor.peakLimit.store (peakLimit);
-        processor.graphWindow.store (graphWindow);
-        processor.editorWidth.store (editorWidth);
+        auto& settings = processor.getSettings();
+        settings.setTarget (target);
+        settings.setPeakLimit (peakLimit);
+        settings.setGraphWindow (graphWindow);
+        settings.setEditorWidth (editorWidth);
     }
 
     bool operator== (const StoredSettings& other) const
@@ -80,7 +81,7 @@ struct OpenEditor
     explicit OpenEditor (StoredSettings settings = { -14.0f, -1.0f, 60, 1040 })
     {
         settings.writeTo (processor);
-        editor = std::make_unique<LoudnessEditor> (processor);
+        editor = std::make_unique<LoudnessEditor> (processor, processor);
     }
 
     void refresh() { editor->timerCallback(); }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/DeliveryProfile.h"
-#include "analysis/MeterSnapshot.h"
+#include "meter/MeterSnapshot.h"
 #include "MeasurementResult.h"
 
 #include <juce_core/juce_core.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "analysis/LoudnessRangeBounds.h"
-#include "analysis/MeterSnapshot.h"
+#include "meter/LoudnessRangeBounds.h"
+#include "meter/MeterSnapshot.h"
 #include "analysis/SpeakerLayout.h"
 
 #include <juce_core/juce_core.h>

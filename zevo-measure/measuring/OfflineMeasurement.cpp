@@ -1,6 +1,7 @@
 #include "OfflineMeasurement.h"
 
 #include "reading/StandardInputStream.h"
+#include "analysis/MeasurableFormat.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 
 #include <algorithm>
@@ -98,19 +99,21 @@ MeasurementResult OfflineMeasurement::measureReader (const juce::String& name, j
     result.name = name;
     result.outcome = outcomeOf (processor);
     if (result.outcome == MeasurementResult::Outcome::analysisFailed)
-        result.problem = ZEVOLoudnessProcessor::isValidFormat (reader.sampleRate, channels)
+        result.problem = MeasurableFormat::isMeasurable (reader.sampleRate, channels)
                              ? juce::String ("the analysis stopped")
-                             : "sample rate " + juce::String (reader.sampleRate) + " Hz is outside 8000 to 384000 Hz";
+                             : "sample rate " + juce::String (reader.sampleRate) + " Hz is outside "
+                                   + juce::String ((int) MeasurableFormat::minSampleRate) + " to "
+                                   + juce::String ((int) MeasurableFormat::maxSampleRate) + " Hz";
 
     result.sampleRate = reader.sampleRate;
     result.channels = channels;
     result.speakers = SpeakerLayout::of (speakers.getChannelSet());
     result.snapshot = processor.getSnapshot();
     result.rangeBounds = processor.getRangeBounds();
-    result.droppedFrames = processor.droppedFrames;
-    result.invalidSamples = processor.invalidSamples;
-    result.analysisFailed = processor.analysisFailed;
-    result.historyCount = processor.historyCount;
+    result.droppedFrames = processor.getStatus().getDroppedFrames();
+    result.invalidSamples = processor.getStatus().getInvalidSamples();
+    result.analysisFailed = processor.getStatus().hasAnalysisFailed();
+    result.historyCount = processor.getHistory().getCount();
     return result;
 }
 
@@ -169,22 +172,20 @@ void OfflineMeasurement::collectNewHistory (const ZEVOLoudnessProcessor& process
     // callbacks; that and one block of the tool are far less than the rings
     // keep, so every point is still there when it is read after a callback or
     // after the processor is released.
-    const std::uint64_t count = processor.historyCount;
+    const auto& rings = processor.getHistory();
+    const std::uint64_t count = rings.getCount();
 
     for (auto k = (std::uint64_t) history.size(); k < count; ++k)
     {
-        const auto index = (size_t) (k % ZEVOLoudnessProcessor::historyLength);
-        history.push_back ({ (double) (k + 1) / 10.0,
-                             processor.momentaryHistory[index].load(),
-                             processor.shortTermHistory[index].load(),
-                             processor.truePeakHistory[index].load() });
+        const auto point = rings.read (k);
+        history.push_back ({ (double) (k + 1) / 10.0, point.momentaryLufs, point.shortTermLufs, point.truePeakDbtp });
     }
 }
 
 MeasurementResult::Outcome OfflineMeasurement::outcomeOf (const ZEVOLoudnessProcessor& processor)
 {
-    return processor.analysisFailed ? MeasurementResult::Outcome::analysisFailed
-                                    : MeasurementResult::Outcome::measured;
+    return processor.getStatus().hasAnalysisFailed() ? MeasurementResult::Outcome::analysisFailed
+                                                     : MeasurementResult::Outcome::measured;
 }
 
 MeasurementResult OfflineMeasurement::unreadable (const juce::String& name, const juce::String& problem)

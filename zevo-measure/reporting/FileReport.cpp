@@ -1,6 +1,6 @@
 #include "FileReport.h"
 
-#include "analysis/MeterSnapshot.h"
+#include "meter/MeterSnapshot.h"
 
 #include <cmath>
 

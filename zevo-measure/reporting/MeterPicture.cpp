@@ -1,55 +1,106 @@
 #include "MeterPicture.h"
 
-#include "editor/LoudnessEditor.h"
-#include "processor/ZEVOLoudnessProcessor.h"
+#include "analysis/SpeakerLayout.h"
+#include "editor/LevelBars.h"
+#include "editor/MeterCanvas.h"
+#include "editor/MeterControls.h"
+#include "meter/WindowSize.h"
+#include "theme/MeterLookAndFeel.h"
 
 #include <algorithm>
 
 namespace
 {
-    constexpr int pictureBlockSize = 512;
-
-    /** Gives a processor that never ran the readings, status and history the measurement ended with. */
-    void restoreMeasurement (ZEVOLoudnessProcessor& processor, const MeasurementResult& result)
+    /** The last minute of the measurement's history, as the window's graphs show it. */
+    HistoryPoints latestPoints (const std::vector<HistoryPoint>& history)
     {
-        if (! SpeakerLayout::forChannelCount (result.channels).isEmpty())
-            processor.setPlayConfigDetails (result.channels, result.channels, result.sampleRate, pictureBlockSize);
+        HistoryPoints points;
+        points.written = (std::uint64_t) history.size();
+        points.count = (int) std::min (history.size(), (size_t) HistoryPoints::capacity);
 
-        processor.setSnapshot (result.snapshot);
-        processor.droppedFrames = result.droppedFrames;
-        processor.invalidSamples = result.invalidSamples;
-        processor.analysisFailed = result.analysisFailed;
+        const auto first = history.size() - (size_t) points.count;
 
-        const auto count = result.history.size();
-        const auto kept = std::min (count, (size_t) ZEVOLoudnessProcessor::historyLength);
-
-        for (auto k = count - kept; k < count; ++k)
+        for (size_t i = 0; i < (size_t) points.count; ++i)
         {
-            const auto index = k % (size_t) ZEVOLoudnessProcessor::historyLength;
-            processor.momentaryHistory[index] = result.history[k].momentaryLufs;
-            processor.shortTermHistory[index] = result.history[k].shortTermLufs;
+            points.momentary[i] = history[first + i].momentaryLufs;
+            points.shortTerm[i] = history[first + i].shortTermLufs;
         }
 
-        processor.historyCount = (std::uint64_t) count;
+        return points;
     }
+
+    /** What the window shows at the end of the measurement. */
+    MeterFrame frameOf (const MeasurementResult& result, const DeliveryTarget* delivery)
+    {
+        MeterFrame frame;
+        frame.readings = result.snapshot;
+        frame.history = latestPoints (result.history);
+        frame.status.analysisFailed = result.analysisFailed;
+        frame.status.droppedFrames = result.droppedFrames;
+        frame.status.invalidSamples = result.invalidSamples;
+
+        // A layout the meter does not measure is shown as the window shows it before playback: stereo.
+        if (! SpeakerLayout::forChannelCount (result.channels).isEmpty())
+            frame.inputChannels = result.channels;
+
+        if (delivery != nullptr)
+        {
+            frame.settings.target = delivery->targetLufs;
+            frame.settings.peakLimit = delivery->ceilingDbtp;
+        }
+
+        return frame;
+    }
+
+    /** The window's face, without a window: the painted meter, the controls
+        and the resize corner, as the plug-in's window composes them. */
+    class MeterFace : public juce::Component
+    {
+    public:
+        MeterFace (const MeterFrame& frameToShow, int width)
+            : frame (frameToShow)
+        {
+            setLookAndFeel (&lookAndFeel);
+            controls.addTo (*this);
+            addAndMakeVisible (resizeCorner);
+            resizeCorner.setAlwaysOnTop (true);
+
+            controls.show (frame.settings, frame.status.paused);
+            bars.follow (frame.readings, frame.history.generation);
+            setSize (width, WindowSize::heightForWidth (width));
+        }
+
+        ~MeterFace() override
+        {
+            setLookAndFeel (nullptr);
+        }
+
+        void paint (juce::Graphics& g) override
+        {
+            canvas.paint (g, frame, bars.getLevels(), frame.settings.graphWindow, getWidth(), getHeight());
+        }
+
+        void resized() override
+        {
+            constexpr int cornerSize = 18;
+            controls.layOut (getWidth(), getHeight());
+            resizeCorner.setBounds (getWidth() - cornerSize, getHeight() - cornerSize, cornerSize, cornerSize);
+        }
+
+    private:
+        MeterLookAndFeel lookAndFeel;
+        MeterCanvas canvas;
+        MeterControls controls;
+        juce::ResizableCornerComponent resizeCorner { this, nullptr };
+        const MeterFrame frame;
+        LevelBars bars;
+    };
 }
 
 juce::Image renderMeterPicture (const MeasurementResult& result, int width, const DeliveryTarget* delivery)
 {
-    ZEVOLoudnessProcessor processor;
-    restoreMeasurement (processor, result);
-
-    if (delivery != nullptr)
-    {
-        processor.target = delivery->targetLufs;
-        processor.peakLimit = delivery->ceilingDbtp;
-    }
-
-    processor.editorWidth = width;
-
-    LoudnessEditor editor (processor);
-    editor.setSize (width, juce::roundToInt (width * (double) LoudnessEditor::designHeight / (double) LoudnessEditor::designWidth));
-    return editor.createComponentSnapshot (editor.getLocalBounds());
+    MeterFace face (frameOf (result, delivery), width);
+    return face.createComponentSnapshot (face.getLocalBounds());
 }
 
 bool writeMeterPicture (const MeasurementResult& result, const juce::File& file, int width, const DeliveryTarget* delivery)

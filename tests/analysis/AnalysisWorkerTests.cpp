@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -16,7 +17,7 @@ namespace
             processor.setPlayConfigDetails (channels, channels, rate, 8192);
             processor.setNonRealtime (offline);
             processor.prepareToPlay (rate, 8192);
-            ASSERT_TRUE (processor.isThreadRunning());
+            ASSERT_TRUE (processor.getWorker().isThreadRunning());
         }
 
         /** Offline, also waits for the provisional reading the callback asked for. */
@@ -31,17 +32,17 @@ namespace
 
         bool waitForOfflineReading()
         {
-            return testsignals::waitUntil ([&] { return processor.flushesDone == processor.flushRequests; });
+            return testsignals::waitUntil ([&] { return processor.getHandOff().getFlushesDone() == processor.getHandOff().getFlushRequests(); });
         }
 
         void processSine (int frames, float amplitude = 0.5f)
         {
-            process (testsignals::sine (processor.numChannels, frames, processor.sampleRate, 1000.0, amplitude));
+            process (testsignals::sine (processor.getAudioCallback().getChannels(), frames, processor.getWorker().getSampleRate(), 1000.0, amplitude));
         }
 
         bool waitForFramesAnalysed (std::uint64_t frames)
         {
-            return testsignals::waitUntil ([&] { return processor.framesAnalysed == frames; });
+            return testsignals::waitUntil ([&] { return processor.getWorker().getFramesAnalysed() == frames; });
         }
 
         ZEVOLoudnessProcessor processor;
@@ -53,8 +54,8 @@ TEST_F (RunningAnalysis, OfflineCallbackOf12000FramesGivesTwoStepsThenAProvision
     prepare (48000.0, true);
     processSine (12000);
 
-    EXPECT_EQ (processor.historyCount.load(), 2u);
-    EXPECT_EQ (processor.framesAnalysed.load(), 12000u);
+    EXPECT_EQ (processor.getHistory().getCount(), 2u);
+    EXPECT_EQ (processor.getWorker().getFramesAnalysed(), 12000u);
     const auto snapshot = processor.getSnapshot();
     EXPECT_TRUE (snapshot.valid);
     EXPECT_DOUBLE_EQ (snapshot.measuredSeconds, 0.25);
@@ -63,7 +64,7 @@ TEST_F (RunningAnalysis, OfflineCallbackOf12000FramesGivesTwoStepsThenAProvision
     // reported together with the louder frames since the last step (at 0.2 s).
     processSine (100, 0.05f);
     EXPECT_NEAR (processor.getSnapshot().samplePeakDbfs[0], 20.0 * std::log10 (0.5), 0.01);
-    EXPECT_EQ (processor.historyCount.load(), 2u);
+    EXPECT_EQ (processor.getHistory().getCount(), 2u);
 }
 
 TEST_F (RunningAnalysis, OfflineCallbackEndingBetweenBoundariesRepeatsTheWindowsOfTheLastBoundary)
@@ -98,7 +99,7 @@ TEST_F (RunningAnalysis, StepsFallOnRoundedTenthsOfASecond)
     {
         prepare (c.rate, true);
         processSine (c.frames);
-        EXPECT_EQ (processor.historyCount.load(), c.points) << c.rate << " Hz, " << c.frames << " frames";
+        EXPECT_EQ (processor.getHistory().getCount(), c.points) << c.rate << " Hz, " << c.frames << " frames";
     }
     processor.releaseResources();
 }
@@ -127,7 +128,7 @@ TEST_F (RunningAnalysis, NonFiniteSamplesAreMeasuredAsZeroAndCounted)
     ASSERT_TRUE (waitForOfflineReading());
     const auto measured = processor.getSnapshot();
 
-    EXPECT_EQ (processor.invalidSamples.load(), 4u);
+    EXPECT_EQ (processor.getStatus().getInvalidSamples(), 4u);
     EXPECT_TRUE (std::isnan (dirty.getSample (0, 10))) << "the audio passes unchanged";
     for (int c = 0; c < 2; ++c)
     {
@@ -141,25 +142,25 @@ TEST_F (RunningAnalysis, NonFiniteSamplesAreMeasuredAsZeroAndCounted)
 TEST_F (RunningAnalysis, ResetSkipsTheBlocksQueuedForTheOldMeasurement)
 {
     prepare (48000.0, false);
-    const auto generationBefore = processor.historyGeneration.load();
+    const auto generationBefore = processor.getHistory().getGeneration();
 
     {
         // The reader is held up inside the engine while 500 blocks queue up.
         const std::lock_guard<std::mutex> engineBusy (engineMutex);
         for (int i = 0; i < 500; ++i)
             processSine (1024);
-        ++processor.resetToken;
+        processor.requestReset();
     }
 
     // An offline callback's reading follows once the reader has drained everything before it.
     processor.setNonRealtime (true);
     processSine (4800);
 
-    EXPECT_EQ (processor.historyGeneration.load(), generationBefore + 1);
-    EXPECT_EQ (processor.framesAnalysed.load(), 4800u);
-    EXPECT_EQ (processor.historyCount.load(), 1u);
+    EXPECT_EQ (processor.getHistory().getGeneration(), generationBefore + 1);
+    EXPECT_EQ (processor.getWorker().getFramesAnalysed(), 4800u);
+    EXPECT_EQ (processor.getHistory().getCount(), 1u);
     EXPECT_DOUBLE_EQ (processor.getSnapshot().measuredSeconds, 0.1);
-    EXPECT_EQ (processor.droppedFrames.load(), 0u);
+    EXPECT_EQ (processor.getStatus().getDroppedFrames(), 0u);
 }
 
 TEST_F (RunningAnalysis, PausePublishesThePartialIntervalOnceAndQueuesNothing)
@@ -168,18 +169,18 @@ TEST_F (RunningAnalysis, PausePublishesThePartialIntervalOnceAndQueuesNothing)
     processSine (1000);
     ASSERT_TRUE (waitForFramesAnalysed (1000));
 
-    processor.paused = true;
+    processor.getStatus().setPaused (true);
     ASSERT_TRUE (testsignals::waitUntil ([&] { return processor.getSnapshot().valid; }));
     EXPECT_DOUBLE_EQ (processor.getSnapshot().measuredSeconds, 1000 / 48000.0);
 
-    const auto progress = processor.analysisProgress.load();
+    const auto progress = processor.getHandOff().getProgress();
     processSine (9600);
     juce::Thread::sleep (20);
-    EXPECT_EQ (processor.ring.getNumQueued(), 0);
-    EXPECT_EQ (processor.droppedFrames.load(), 0u);
-    EXPECT_EQ (processor.framesAnalysed.load(), 1000u);
-    EXPECT_EQ (processor.analysisProgress.load(), progress) << "the partial interval is published only once";
-    EXPECT_EQ (processor.historyCount.load(), 0u);
+    EXPECT_EQ (processor.getHandOff().getRing().getNumQueued(), 0);
+    EXPECT_EQ (processor.getStatus().getDroppedFrames(), 0u);
+    EXPECT_EQ (processor.getWorker().getFramesAnalysed(), 1000u);
+    EXPECT_EQ (processor.getHandOff().getProgress(), progress) << "the partial interval is published only once";
+    EXPECT_EQ (processor.getHistory().getCount(), 0u);
 }
 
 TEST_F (RunningAnalysis, StoppingPublishesAFinalReadingOfAllAnalysedAudioWithoutAHistoryPoint)
@@ -187,13 +188,43 @@ TEST_F (RunningAnalysis, StoppingPublishesAFinalReadingOfAllAnalysedAudioWithout
     prepare (48000.0, false);
     processSine (7000);
     ASSERT_TRUE (waitForFramesAnalysed (7000));
-    EXPECT_EQ (processor.historyCount.load(), 1u);
+    EXPECT_EQ (processor.getHistory().getCount(), 1u);
 
     processor.releaseResources();
     const auto snapshot = processor.getSnapshot();
     EXPECT_TRUE (snapshot.valid);
     EXPECT_DOUBLE_EQ (snapshot.measuredSeconds, 7000 / 48000.0);
-    EXPECT_EQ (processor.historyCount.load(), 1u);
+    EXPECT_EQ (processor.getHistory().getCount(), 1u);
+}
+
+TEST_F (RunningAnalysis, StoppingMeasuresTheBlocksQueuedWhileTheWorkerWasBusy)
+{
+    prepare (48000.0, false);
+    processSine (1000);
+    ASSERT_TRUE (waitForFramesAnalysed (1000));
+
+    std::thread release;
+    {
+        // Pausing makes the idle worker publish the open interval, where it
+        // waits for the engine that another instance holds: it has found the
+        // ring empty and not yet asked whether to stop.
+        const std::lock_guard<std::mutex> engineBusy (engineMutex);
+        processor.getStatus().setPaused (true);
+        juce::Thread::sleep (50);
+        processor.getStatus().setPaused (false);
+
+        // The host's last callbacks, then the host stops the plug-in.
+        processSine (1900);
+        processSine (1900);
+        release = std::thread ([this] { processor.releaseResources(); });
+        EXPECT_TRUE (testsignals::waitUntil ([this] { return ! processor.getHandOff().isActive(); }));
+        juce::Thread::sleep (20);
+    }
+
+    release.join();
+    EXPECT_EQ (processor.getWorker().getFramesAnalysed(), 4800u);
+    EXPECT_DOUBLE_EQ (processor.getSnapshot().measuredSeconds, 0.1);
+    EXPECT_EQ (processor.getHistory().getCount(), 1u);
 }
 
 TEST_F (RunningAnalysis, StoppingAfterAFailurePublishesNothing)
@@ -201,26 +232,26 @@ TEST_F (RunningAnalysis, StoppingAfterAFailurePublishesNothing)
     prepare (48000.0, false);
     processSine (6000);
     ASSERT_TRUE (waitForFramesAnalysed (6000));
-    processor.analysisFailed = true;
+    processor.getStatus().setAnalysisFailed (true);
     processSine (6000);
     juce::Thread::sleep (20);
 
     processor.releaseResources();
     EXPECT_DOUBLE_EQ (processor.getSnapshot().measuredSeconds, 0.1);
-    EXPECT_EQ (processor.framesAnalysed.load(), 6000u);
+    EXPECT_EQ (processor.getWorker().getFramesAnalysed(), 6000u);
 }
 
 TEST_F (RunningAnalysis, ResetAfterAFailureStartsAWorkingMeasurement)
 {
     prepare (48000.0, true);
     processSine (4800);
-    processor.analysisFailed = true;
+    processor.getStatus().setAnalysisFailed (true);
     processSine (4800);
-    EXPECT_EQ (processor.framesAnalysed.load(), 4800u);
+    EXPECT_EQ (processor.getWorker().getFramesAnalysed(), 4800u);
 
-    ++processor.resetToken;
-    ASSERT_TRUE (testsignals::waitUntil ([&] { return ! processor.analysisFailed; }));
+    processor.requestReset();
+    ASSERT_TRUE (testsignals::waitUntil ([&] { return ! processor.getStatus().hasAnalysisFailed(); }));
     processSine (4800);
-    EXPECT_EQ (processor.framesAnalysed.load(), 4800u);
-    EXPECT_EQ (processor.historyCount.load(), 1u);
+    EXPECT_EQ (processor.getWorker().getFramesAnalysed(), 4800u);
+    EXPECT_EQ (processor.getHistory().getCount(), 1u);
 }

@@ -16,10 +16,12 @@ namespace
     {
         void activate (int channels, std::uint64_t token = 0)
         {
-            processor.numChannels = channels;
-            processor.ring.setChannels (channels);
-            processor.resetToken = token;
-            processor.analysisActive = true;
+            auto& handOff = processor.getHandOff();
+            processor.getAudioCallback().prepare (channels);
+            handOff.prepare (channels);
+            for (std::uint64_t reset = 0; reset < token; ++reset)
+                handOff.requestReset();
+            handOff.setActive (true);
         }
 
         void process (juce::AudioBuffer<float>& buffer)
@@ -31,8 +33,8 @@ namespace
         std::vector<AudioBlock*> queuedBlocks()
         {
             std::vector<AudioBlock*> blocks;
-            for (int i = 0; i < processor.ring.getNumQueued(); ++i)
-                blocks.push_back (&processor.ring[i]);
+            for (int i = 0; i < processor.getHandOff().getRing().getNumQueued(); ++i)
+                blocks.push_back (&processor.getHandOff().getRing()[i]);
             return blocks;
         }
 
@@ -86,7 +88,7 @@ TEST_F (StalledReader, SurroundBlocksCarryEveryChannelInterleaved)
     for (const int channels : { 5, 6, 7, 8 })
     {
         activate (channels);
-        processor.ring.reset();
+        processor.getHandOff().getRing().reset();
         auto buffer = testsignals::numbered (channels, 1500);
         const auto original = buffer;
         process (buffer);
@@ -112,19 +114,19 @@ TEST_F (StalledReader, RingIsSizedBySamplesNotByItsWidestSlot)
     };
 
     ZEVOLoudnessProcessor unprepared;
-    EXPECT_EQ (unprepared.ring.getCapacity(), 0) << "no store before the layout is known";
+    EXPECT_EQ (unprepared.getHandOff().getRing().getCapacity(), 0) << "no store before the layout is known";
 
     for (const auto& c : cases)
     {
-        processor.ring.setChannels (c.channels);
-        EXPECT_EQ (processor.ring.getCapacity(), c.blocks) << c.channels;
+        processor.getHandOff().getRing().setChannels (c.channels);
+        EXPECT_EQ (processor.getHandOff().getRing().getCapacity(), c.blocks) << c.channels;
         EXPECT_EQ (AudioBlockRing::samplesFor (c.channels) * sizeof (float), c.mebibytes << 20) << c.channels;
 
         for (int i = 0; i < c.blocks; ++i)
         {
-            const auto* first = processor.ring[i].samples;
+            const auto* first = processor.getHandOff().getRing()[i].samples;
             const auto* last = first + AudioBlock::maxFrames * c.channels - 1;
-            ASSERT_TRUE (i + 1 == c.blocks || last < processor.ring[i + 1].samples) << "blocks overlap";
+            ASSERT_TRUE (i + 1 == c.blocks || last < processor.getHandOff().getRing()[i + 1].samples) << "blocks overlap";
         }
     }
 }
@@ -132,10 +134,10 @@ TEST_F (StalledReader, RingIsSizedBySamplesNotByItsWidestSlot)
 TEST_F (StalledReader, ChannelsBeyondWhatTheRingWasSizedForAreNotQueued)
 {
     activate (2);
-    processor.numChannels = 8;   // never so after prepareToPlay, which sizes the ring
+    processor.getAudioCallback().prepare (8);   // never so after prepareToPlay, which sizes the ring
     auto buffer = testsignals::numbered (8, 512);
     process (buffer);
-    EXPECT_EQ (processor.ring.getNumQueued(), 0);
+    EXPECT_EQ (processor.getHandOff().getRing().getNumQueued(), 0);
 }
 
 TEST_F (StalledReader, FullRingInRealtimeCountsTheFramesWithoutABlock)
@@ -150,20 +152,20 @@ TEST_F (StalledReader, FullRingInRealtimeCountsTheFramesWithoutABlock)
     for (const auto& c : cases)
     {
         ZEVOLoudnessProcessor fresh;
-        fresh.numChannels = 2;
-        fresh.ring.setChannels (2);
-        fresh.analysisActive = true;
+        fresh.getAudioCallback().prepare (2);
+        fresh.getHandOff().getRing().setChannels (2);
+        fresh.getHandOff().setActive (true);
         juce::MidiBuffer midi;
 
         auto oneBlock = testsignals::numbered (2, 1024);
         for (int i = 0; i < c.blocksAlreadyQueued; ++i)
             fresh.processBlock (oneBlock, midi);
-        ASSERT_EQ (fresh.droppedFrames.load(), 0u);
+        ASSERT_EQ (fresh.getStatus().getDroppedFrames(), 0u);
 
         auto buffer = testsignals::numbered (2, c.hostFrames);
         fresh.processBlock (buffer, midi);
-        EXPECT_EQ (fresh.droppedFrames.load(), (std::uint64_t) c.expectedDropped) << c.blocksAlreadyQueued;
-        EXPECT_EQ (fresh.ring.getNumQueued(), c.expectedQueued) << c.blocksAlreadyQueued;
+        EXPECT_EQ (fresh.getStatus().getDroppedFrames(), (std::uint64_t) c.expectedDropped) << c.blocksAlreadyQueued;
+        EXPECT_EQ (fresh.getHandOff().getRing().getNumQueued(), c.expectedQueued) << c.blocksAlreadyQueued;
     }
 }
 
@@ -180,12 +182,12 @@ TEST_F (StalledReader, CallbacksThatMustNotMeasureWriteAndCountNothing)
     for (const auto& c : cases)
     {
         activate (2);
-        processor.analysisActive = c.active;
-        processor.paused = c.paused;
+        processor.getHandOff().setActive (c.active);
+        processor.getStatus().setPaused (c.paused);
         auto buffer = testsignals::numbered (c.bufferChannels, c.frames);
         process (buffer);
-        EXPECT_EQ (processor.ring.getNumQueued(), 0) << c.name;
-        EXPECT_EQ (processor.droppedFrames.load(), 0u) << c.name;
+        EXPECT_EQ (processor.getHandOff().getRing().getNumQueued(), 0) << c.name;
+        EXPECT_EQ (processor.getStatus().getDroppedFrames(), 0u) << c.name;
     }
 }
 
@@ -194,16 +196,16 @@ TEST_F (StalledReader, OfflineCallbackWithoutRunningReaderGivesUpAndCountsTheRes
     activate (2);
     processor.setNonRealtime (true);
     auto oneBlock = testsignals::numbered (2, 1024);
-    for (int i = 0; i < ZEVOLoudnessProcessor::offlineQueueLimit; ++i)
+    for (int i = 0; i < HandOff::offlineQueueLimit; ++i)
         process (oneBlock);
-    ASSERT_EQ (processor.droppedFrames.load(), 0u);
+    ASSERT_EQ (processor.getStatus().getDroppedFrames(), 0u);
 
     auto buffer = testsignals::numbered (2, 700);
     process (buffer);
-    EXPECT_EQ (processor.droppedFrames.load(), 700u);
-    EXPECT_EQ (processor.ring.getNumQueued(), ZEVOLoudnessProcessor::offlineQueueLimit);
-    EXPECT_FALSE (processor.offlineWaiting.load());
-    EXPECT_FALSE (processor.analysisFailed.load());
+    EXPECT_EQ (processor.getStatus().getDroppedFrames(), 700u);
+    EXPECT_EQ (processor.getHandOff().getRing().getNumQueued(), HandOff::offlineQueueLimit);
+    EXPECT_FALSE (processor.getHandOff().isOfflineWaiting());
+    EXPECT_FALSE (processor.getStatus().hasAnalysisFailed());
 }
 
 namespace
@@ -226,7 +228,7 @@ namespace
 
         bool waitForEveryFlush()
         {
-            return testsignals::waitUntil ([&] { return processor.flushesDone == processor.flushRequests; });
+            return testsignals::waitUntil ([&] { return processor.getHandOff().getFlushesDone() == processor.getHandOff().getFlushRequests(); });
         }
 
         ZEVOLoudnessProcessor processor;
@@ -241,15 +243,15 @@ TEST (OfflineHandOff, CallbacksAskForAReadingThatFollowsOnceTheRingHasDrained)
     {
         auto buffer = testsignals::sine (2, 3000, 48000.0, 1000.0, 0.5f);
         render.process (buffer);
-        EXPECT_EQ (render.processor.flushRequests.load(), (std::uint64_t) callback);
-        EXPECT_FALSE (render.processor.offlineWaiting.load());
+        EXPECT_EQ (render.processor.getHandOff().getFlushRequests(), (std::uint64_t) callback);
+        EXPECT_FALSE (render.processor.getHandOff().isOfflineWaiting());
 
         ASSERT_TRUE (render.waitForEveryFlush());
-        ASSERT_FALSE (render.processor.analysisFailed.load());
+        ASSERT_FALSE (render.processor.getStatus().hasAnalysisFailed());
         EXPECT_DOUBLE_EQ (render.processor.getSnapshot().measuredSeconds, callback * 3000 / 48000.0);
     }
 
-    EXPECT_EQ (render.processor.droppedFrames.load(), 0u);
+    EXPECT_EQ (render.processor.getStatus().getDroppedFrames(), 0u);
 }
 
 TEST (OfflineHandOff, CallbackAheadOfABusyReaderWaitsForRoomAndDropsNothing)
@@ -257,7 +259,7 @@ TEST (OfflineHandOff, CallbackAheadOfABusyReaderWaitsForRoomAndDropsNothing)
     OfflineRender render (1024);
     auto buffer = testsignals::sine (2, 1024, 48000.0, 1000.0, 0.5f);
     render.process (buffer); // the reader is past its start-up
-    constexpr int callbacks = 3 * ZEVOLoudnessProcessor::offlineQueueLimit;
+    constexpr int callbacks = 3 * HandOff::offlineQueueLimit;
 
     // Another instance holds the engine for a while, so the reader falls behind.
     std::atomic<bool> engineTaken { false };
@@ -273,28 +275,28 @@ TEST (OfflineHandOff, CallbackAheadOfABusyReaderWaitsForRoomAndDropsNothing)
     for (int i = 0; i < callbacks; ++i)
     {
         render.process (buffer);
-        EXPECT_LE (render.processor.ring.getNumQueued(), ZEVOLoudnessProcessor::offlineQueueLimit);
+        EXPECT_LE (render.processor.getHandOff().getRing().getNumQueued(), HandOff::offlineQueueLimit);
     }
 
     busyInstance.join();
     render.processor.releaseResources();
-    EXPECT_EQ (render.processor.droppedFrames.load(), 0u);
-    EXPECT_FALSE (render.processor.analysisFailed.load());
-    EXPECT_EQ (render.processor.framesAnalysed.load(), (std::uint64_t) (callbacks + 1) * 1024u);
+    EXPECT_EQ (render.processor.getStatus().getDroppedFrames(), 0u);
+    EXPECT_FALSE (render.processor.getStatus().hasAnalysisFailed());
+    EXPECT_EQ (render.processor.getWorker().getFramesAnalysed(), (std::uint64_t) (callbacks + 1) * 1024u);
     EXPECT_DOUBLE_EQ (render.processor.getSnapshot().measuredSeconds, (callbacks + 1) * 1024 / 48000.0);
 }
 
 TEST (OfflineHandOff, SevenPointOneRenderBehindABusyReaderDropsNothing)
 {
     OfflineRender render (1024, juce::AudioChannelSet::create7point1());
-    ASSERT_EQ (render.processor.numChannels, 8);
+    ASSERT_EQ (render.processor.getAudioCallback().getChannels(), 8);
 
     // Each channel at its own level, so a channel lost or moved on the way shows.
     auto buffer = testsignals::sine (8, 1024, 48000.0, 1000.0, 1.0f);
     for (int c = 0; c < 8; ++c)
         buffer.applyGain (c, 0, 1024, juce::Decibels::decibelsToGain (-3.0f * (float) (c + 1)));
 
-    constexpr int callbacks = 2 * ZEVOLoudnessProcessor::offlineQueueLimit;
+    constexpr int callbacks = 2 * HandOff::offlineQueueLimit;
     {
         // Another instance holds the engine for a while, so the reader falls behind.
         std::thread busyInstance ([] { const std::lock_guard<std::mutex> engineBusy (engineMutex); juce::Thread::sleep (200); });
@@ -304,9 +306,9 @@ TEST (OfflineHandOff, SevenPointOneRenderBehindABusyReaderDropsNothing)
     }
 
     render.processor.releaseResources();
-    EXPECT_EQ (render.processor.droppedFrames.load(), 0u);
-    EXPECT_FALSE (render.processor.analysisFailed.load());
-    EXPECT_EQ (render.processor.framesAnalysed.load(), (std::uint64_t) callbacks * 1024u);
+    EXPECT_EQ (render.processor.getStatus().getDroppedFrames(), 0u);
+    EXPECT_FALSE (render.processor.getStatus().hasAnalysisFailed());
+    EXPECT_EQ (render.processor.getWorker().getFramesAnalysed(), (std::uint64_t) callbacks * 1024u);
 
     const auto readings = render.processor.getSnapshot();
     for (int c = 0; c < 8; ++c)
@@ -326,19 +328,19 @@ TEST (OfflineHandOff, ReaderWithoutProgressFor5000MsFailsTheAnalysis)
         // progress; the callback waits once its queue is full.
         const std::lock_guard<std::mutex> engineBusy (engineMutex);
         const double start = juce::Time::getMillisecondCounterHiRes();
-        for (int i = 0; i <= ZEVOLoudnessProcessor::offlineQueueLimit; ++i)
+        for (int i = 0; i <= HandOff::offlineQueueLimit; ++i)
             render.process (buffer);
         waitedMs = juce::Time::getMillisecondCounterHiRes() - start;
     }
 
-    EXPECT_TRUE (render.processor.analysisFailed.load());
-    EXPECT_GT (waitedMs, ZEVOLoudnessProcessor::stallTimeoutMs);
-    EXPECT_FALSE (render.processor.offlineWaiting.load());
+    EXPECT_TRUE (render.processor.getStatus().hasAnalysisFailed());
+    EXPECT_GT (waitedMs, HandOff::stallTimeoutMs);
+    EXPECT_FALSE (render.processor.getHandOff().isOfflineWaiting());
 
     // A failed analysis answers later callbacks at once, without waiting again.
     const double start = juce::Time::getMillisecondCounterHiRes();
-    for (int i = 0; i <= ZEVOLoudnessProcessor::offlineQueueLimit; ++i)
+    for (int i = 0; i <= HandOff::offlineQueueLimit; ++i)
         render.process (buffer);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, ZEVOLoudnessProcessor::stallTimeoutMs);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, HandOff::stallTimeoutMs);
     render.processor.releaseResources();
 }

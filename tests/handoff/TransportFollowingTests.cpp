@@ -66,7 +66,7 @@ namespace
 
         bool drained()
         {
-            return testsignals::waitUntil ([this] { return processor.ring.getNumQueued() == 0; });
+            return testsignals::waitUntil ([this] { return processor.getHandOff().getRing().getNumQueued() == 0; });
         }
 
         /** The reading after the analysis has drained the ring and stopped. */
@@ -120,7 +120,7 @@ TEST (TransportFollowing, PlayStartRestartsTheMeasurementExactlyAtItsFirstBlock)
         expectSameReadings (reading, freshReadingOf ({ secondPass }));
         EXPECT_EQ (reading.measuredSeconds, 4.0);
         EXPECT_NEAR (reading.integratedLufs, -30.0, 0.1) << "a -30 dBFS stereo tone";
-        EXPECT_EQ (meter.processor.historyCount.load(), 40u);
+        EXPECT_EQ (meter.processor.getHistory().getCount(), 40u);
     }
 }
 
@@ -142,8 +142,8 @@ TEST (TransportFollowing, OptionsDecideWhatThePassesAndTheStoppedAudioAddUpTo)
     {
         SCOPED_TRACE (c.description);
         Meter meter;
-        meter.processor.resetOnPlayStart = c.resetOnPlayStart;
-        meter.processor.measureOnlyWhilePlaying = c.measureOnlyWhilePlaying;
+        meter.processor.getSettings().setResetOnPlayStart (c.resetOnPlayStart);
+        meter.processor.getSettings().setMeasureOnlyWhilePlaying (c.measureOnlyWhilePlaying);
         TestPlayHead playHead;
         meter.play (playHead, { firstPass, stoppedBetween, secondPass });
         expectSameReadings (meter.finalReading(), freshReadingOf (c.measured));
@@ -157,8 +157,8 @@ TEST (TransportFollowing, StoppedAudioHeldOutOfTheMeasurementStillMovesTheLevels
     {
         SCOPED_TRACE (reportedOnlyOnChange ? "reported only on change" : "reported every block");
         Meter meter;
-        meter.processor.resetOnPlayStart = false;
-        meter.processor.measureOnlyWhilePlaying = true;
+        meter.processor.getSettings().setResetOnPlayStart (false);
+        meter.processor.getSettings().setMeasureOnlyWhilePlaying (true);
         TestPlayHead playHead;
         meter.processor.setPlayHead (&playHead);
 
@@ -175,10 +175,10 @@ TEST (TransportFollowing, StoppedAudioHeldOutOfTheMeasurementStillMovesTheLevels
         }
 
         ASSERT_TRUE (meter.drained());
-        EXPECT_TRUE (meter.processor.waitingForPlayback.load());
+        EXPECT_TRUE (meter.processor.getStatus().isWaitingForPlayback());
         const auto held = meter.processor.getSnapshot();
         EXPECT_EQ (held.measuredSeconds, 6.0);
-        EXPECT_EQ (meter.processor.historyCount.load(), 60u);
+        EXPECT_EQ (meter.processor.getHistory().getCount(), 60u);
         EXPECT_NEAR (held.samplePeakDbfs[0], -6.0, 0.05) << "the level display follows the stopped audio";
         EXPECT_NEAR (held.rmsDbfs[1], -9.0, 0.05);
         EXPECT_NEAR (held.integratedLufs, -20.0, 0.1) << "only the -20 dBFS pass is measured";
@@ -205,15 +205,15 @@ TEST (TransportFollowing, HostsWithoutATransportMeasureEverythingWhateverTheOpti
     {
         SCOPED_TRACE (c.description);
         Meter meter;
-        meter.processor.resetOnPlayStart = true;
-        meter.processor.measureOnlyWhilePlaying = true;
+        meter.processor.getSettings().setResetOnPlayStart (true);
+        meter.processor.getSettings().setMeasureOnlyWhilePlaying (true);
         TestPlayHead playHead;
         playHead.state = c.state;
         meter.processor.setPlayHead (c.hasPlayHead ? &playHead : nullptr);
         meter.feed (loud.audio());
         meter.feed (quiet.audio());
 
-        EXPECT_FALSE (meter.processor.waitingForPlayback.load());
+        EXPECT_FALSE (meter.processor.getStatus().isWaitingForPlayback());
         expectSameReadings (meter.finalReading(), freshReadingOf ({ loud, quiet }));
     }
 }
@@ -223,9 +223,9 @@ TEST (TransportFollowing, PausedThroughAPlayStartResumesWithoutANewMeasurement)
     Meter meter;
     TestPlayHead playHead;
     meter.play (playHead, { firstPass });
-    meter.processor.paused = true;
+    meter.processor.getStatus().setPaused (true);
     meter.play (playHead, { stoppedBetween, secondPass });
-    meter.processor.paused = false;
+    meter.processor.getStatus().setPaused (false);
 
     // The play start while paused restarts the measurement at the first block
     // handed over after it; resuming later in the pass starts nothing new.

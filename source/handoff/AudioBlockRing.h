@@ -1,27 +1,12 @@
 #pragma once
 
+#include "AudioBlock.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-/** One slot of the ring: up to 1024 interleaved frames of the prepared layout. */
-struct AudioBlock
-{
-    static constexpr int maxFrames = 1024;
-
-    std::uint64_t resetToken = 0;
-
-    // The host's transport when the callback wrote the block: how many play
-    // starts the callback had seen, and whether the block came while stopped
-    // with measuring held (shown on the level display, not measured).
-    std::uint64_t playStarts = 0;
-    bool held = false;
-
-    int numFrames = 0;
-    float* samples = nullptr;   // room for maxFrames frames of the ring's channels
-};
 
 /** The single-producer single-consumer ring between the audio callback and the
     analysis thread. One block per fifo operation; the fifo keeps one slot free.

@@ -1,6 +1,6 @@
-#include "editor/MeterFont.h"
-#include "editor/MeterLookAndFeel.h"
-#include "editor/MeterPalette.h"
+#include "theme/MeterFont.h"
+#include "theme/MeterLookAndFeel.h"
+#include "theme/MeterPalette.h"
 
 #include <gtest/gtest.h>
 

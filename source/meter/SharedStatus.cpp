@@ -1,0 +1,12 @@
+#include "SharedStatus.h"
+
+MeterStatus SharedStatus::load() const noexcept
+{
+    return { analysisFailed, droppedFrames, invalidSamples, paused, waitingForPlayback };
+}
+
+void SharedStatus::clearCounts() noexcept
+{
+    droppedFrames = 0;
+    invalidSamples = 0;
+}
