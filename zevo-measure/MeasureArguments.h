@@ -1,7 +1,7 @@
 #pragma once
 
-#include "measuring/DeliveryTarget.h"
-#include "measuring/ProfileTable.h"
+#include "profiles/DeliveryTarget.h"
+#include "profiles/ProfileTable.h"
 #include "folder/FileShard.h"
 
 #include <juce_core/juce_core.h>

@@ -2,7 +2,7 @@
 
 #include "MeterPainter.h"
 #include "MeterPalette.h"
-#include "analysis/TargetPresets.h"
+#include "profiles/TargetPresets.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 
 #include <algorithm>

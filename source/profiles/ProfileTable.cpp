@@ -1,6 +1,6 @@
 #include "ProfileTable.h"
 
-#include "analysis/DeliveryProfiles.h"
+#include "DeliveryProfiles.h"
 #include "HouseProfileFile.h"
 #include "LevelText.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/DeliveryProfile.h"
+#include "DeliveryProfile.h"
 
 #include <juce_core/juce_core.h>
 

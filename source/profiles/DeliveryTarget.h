@@ -1,8 +1,8 @@
 #pragma once
 
-#include "analysis/DeliveryProfile.h"
+#include "DeliveryProfile.h"
+#include "analysis/HistoryPoint.h"
 #include "analysis/MeterSnapshot.h"
-#include "MeasurementResult.h"
 
 #include <juce_core/juce_core.h>
 
