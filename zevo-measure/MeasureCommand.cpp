@@ -8,7 +8,7 @@
 #include "measuring/BlockGating.h"
 #include "reporting/MeterPicture.h"
 #include "measuring/OfflineMeasurement.h"
-#include "reading/ReferenceProgrammeReader.h"
+#include "signals/ReferenceProgrammeReader.h"
 #include "reporting/ResultFormatter.h"
 #include "folder/WorkerPool.h"
 

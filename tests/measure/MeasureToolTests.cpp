@@ -1,7 +1,7 @@
 #include "AudioFileFolder.h"
 #include "MeasureArguments.h"
 #include "measuring/OfflineMeasurement.h"
-#include "reading/ReferenceProgrammeReader.h"
+#include "signals/ReferenceProgrammeReader.h"
 #include "reporting/ResultFormatter.h"
 #include "TestSignals.h"
 

@@ -1,6 +1,6 @@
 #include "VorbisFileReader.h"
 
-#include "OggEnding.h"
+#include "reading/checked/OggEnding.h"
 
 namespace
 {
@@ -22,8 +22,8 @@ namespace
         }
     }
 
-    // Errors with no audio between them: past this many, the rest of the stream is lost.
-    constexpr int mostErrorsInARow = 64;
+    // The most frames asked of libvorbisfile at a time; it gives at most one packet's.
+    constexpr int framesPerDecode = 65536;
 
     juce::InputStream& streamOf (void* source)
     {
@@ -32,7 +32,7 @@ namespace
 }
 
 VorbisFileReader::VorbisFileReader (juce::InputStream* sourceStream)
-    : CheckedAudioReader (sourceStream, "Ogg-Vorbis file")
+    : BlockDecodingReader (sourceStream, "Ogg-Vorbis file", "gap in the Ogg Vorbis stream", "gaps in the Ogg Vorbis stream")
 {
     usesFloatingPointData = true;
     bitsPerSample = 32;
@@ -56,7 +56,6 @@ VorbisFileReader::VorbisFileReader (juce::InputStream* sourceStream)
     const auto total = ov_pcm_total (&file, -1);
     claimedLength = total >= 0 ? (juce::int64) total : -1;
     lengthInSamples = total >= 0 ? (juce::int64) total : unstatedLength;
-    targets.resize (numChannels);
 
     if (sampleRate <= 0.0)
         problem = "the Vorbis header says a sample rate of " + juce::String (info->rate) + " Hz";
@@ -70,79 +69,56 @@ VorbisFileReader::~VorbisFileReader()
         ov_clear (&file);
 }
 
-juce::String VorbisFileReader::getDamage() const
+bool VorbisFileReader::moveTo (juce::int64 frame)
 {
-    return damage.describe (sampleRate);
-}
+    if (hasEnded())
+        return true;
 
-bool VorbisFileReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                                    juce::int64 startSampleInFile, int numSamples)
-{
-    clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer,
-                                       startSampleInFile, numSamples, lengthInSamples);
+    nextFrame = frame;
+    pendingCount = 0;
 
-    if (numSamples > 0 && startSampleInFile != nextFrame && ! hasEnded())
+    if (ov_pcm_seek (&file, frame) != 0)
     {
-        nextFrame = startSampleInFile;
-        if (ov_pcm_seek (&file, startSampleInFile) != 0)
-        {
-            damage.record (startSampleInFile);
-            endAt (startSampleInFile);
-        }
-    }
-
-    const int channelsToFill = juce::jmin (numDestChannels, (int) numChannels);
-
-    for (int done = 0; done < numSamples;)
-    {
-        for (int c = 0; c < channelsToFill; ++c)
-            targets[(size_t) c] = destChannels[c] == nullptr ? nullptr : reinterpret_cast<float*> (destChannels[c]) + startOffsetInDestBuffer + done;
-
-        const int frames = hasEnded() ? 0 : decode (targets.data(), channelsToFill, numSamples - done);
-
-        if (frames == 0)
-        {
-            endAt (nextFrame);
-            clearRest (destChannels, numDestChannels, startOffsetInDestBuffer, done, numSamples);
-            break;
-        }
-
-        done += frames;
+        damage.record (frame);
+        endAt (frame);
     }
 
     return true;
 }
 
-int VorbisFileReader::decode (float* const* destChannels, int numDestChannels, int frames)
+void VorbisFileReader::copyPending (int channel, int first, int count, float* destination) const
 {
-    for (;;)
+    std::memcpy (destination, decoded[channel] + first, (size_t) count * sizeof (float));
+}
+
+bool VorbisFileReader::decodeMore()
+{
+    while (! hasEnded())
     {
-        float** decoded = nullptr;
         int link = 0;
-        const auto result = ov_read_float (&file, &decoded, frames, &link);
+        const auto result = ov_read_float (&file, &decoded, framesPerDecode, &link);
 
         if (result == 0)
         {
             noteLostAudio (0);
-            return 0;
+            return false;
         }
 
         if (result == OV_HOLE || result == OV_EBADLINK)
         {
             damage.record (nextFrame);
             gapReported = true;
-            if (++errorsInARow > mostErrorsInARow)
-                return 0;
+            if (isOneErrorTooMany())
+                return false;
             continue;
         }
 
         if (result < 0)
         {
             damage.record (nextFrame);
-            return 0;
+            return false;
         }
 
-        errorsInARow = 0;
         noteLostAudio (result);
         const auto* info = ov_info (&file, link);
         const bool matches = info != nullptr && info->channels == (int) numChannels;
@@ -151,14 +127,11 @@ int VorbisFileReader::decode (float* const* destChannels, int numDestChannels, i
         if (! matches)
             damage.record (nextFrame);
 
-        for (int c = 0; c < numDestChannels; ++c)
-            if (destChannels[c] != nullptr)
-                for (int i = 0; i < (int) result; ++i)
-                    destChannels[c][i] = matches ? decoded[c][i] : 0.0f;
-
-        nextFrame += result;
-        return (int) result;
+        takeBlock (0, (int) result, matches);
+        return true;
     }
+
+    return false;
 }
 
 void VorbisFileReader::noteLostAudio (long framesDecoded)

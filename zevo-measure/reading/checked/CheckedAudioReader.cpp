@@ -20,10 +20,3 @@ void CheckedAudioReader::endAt (juce::int64 frame)
     ended = true;
     lengthInSamples = juce::jmin (lengthInSamples, frame);
 }
-
-void CheckedAudioReader::clearRest (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer, int done, int numSamples)
-{
-    for (int c = 0; c < numDestChannels; ++c)
-        if (destChannels[c] != nullptr)
-            juce::zeromem (destChannels[c] + startOffsetInDestBuffer + done, (size_t) (numSamples - done) * sizeof (float));
-}

@@ -39,9 +39,6 @@ protected:
     void endAt (juce::int64 frame);
     bool hasEnded() const { return ended; }
 
-    /** Silence in the channels from frame done of the read to its end. */
-    static void clearRest (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer, int done, int numSamples);
-
     /** The length the header states; negative when it states none. */
     juce::int64 claimedLength = -1;
 

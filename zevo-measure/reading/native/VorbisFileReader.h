@@ -1,16 +1,13 @@
 #pragma once
 
-#include "CheckedAudioReader.h"
-#include "DecodeDamage.h"
+#include "reading/checked/BlockDecodingReader.h"
 
 #include <vorbis/vorbisfile.h>
-
-#include <vector>
 
 /** Reads an Ogg Vorbis stream through libvorbisfile itself, so that every gap
     in the stream is counted: JUCE's own Ogg reader takes the first one for the
     end and makes silence of the rest. */
-class VorbisFileReader : public CheckedAudioReader
+class VorbisFileReader : public BlockDecodingReader
 {
 public:
     /** Takes ownership of the stream and reads the stream's headers; a reader
@@ -18,17 +15,10 @@ public:
     explicit VorbisFileReader (juce::InputStream* sourceStream);
     ~VorbisFileReader() override;
 
-    const juce::String& getProblem() const { return problem; }
-
-    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                      juce::int64 startSampleInFile, int numSamples) override;
-
-    juce::String getDamage() const override;
-
 private:
-    /** Decodes into the channels from frame nextFrame on; returns the frames
-        decoded, 0 at the end of the stream. */
-    int decode (float* const* destChannels, int numDestChannels, int frames);
+    bool moveTo (juce::int64 frame) override;
+    bool decodeMore() override;
+    void copyPending (int channel, int first, int count, float* destination) const override;
     void noteLostAudio (long framesDecoded);
 
     static size_t readBytes (void* buffer, size_t size, size_t count, void* source);
@@ -37,11 +27,9 @@ private:
 
     OggVorbis_File file {};
     bool opened = false;
-    juce::String problem;
-    int errorsInARow = 0;
     bool gapReported = false;
-    juce::int64 nextFrame = 0;
     juce::int64 streamPosition = 0;
-    std::vector<float*> targets;
-    DecodeDamage damage { "gap in the Ogg Vorbis stream", "gaps in the Ogg Vorbis stream" };
+
+    /** The channels of the packet decoded last, as libvorbisfile keeps them until the next read. */
+    float** decoded = nullptr;
 };

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "BlockDecodingReader.h"
-#include "DecodeDamage.h"
 #include "FFmpegAudioDecoder.h"
 #include "FFmpegContainer.h"
 #include "FFmpegLog.h"
+#include "reading/checked/BlockDecodingReader.h"
 
 #include <memory>
 
@@ -28,23 +27,20 @@ public:
     FFmpegFileReader (juce::InputStream* sourceStream, int audioStream);
     ~FFmpegFileReader() override;
 
-    const juce::String& getProblem() const { return problem; }
-
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) override;
 
-    juce::String getDamage() const override;
     /** The channels as the stream's layout names them. */
     juce::AudioChannelSet getChannelLayout() override;
 
 private:
     static SpeakerLayout statedLayoutOf (const FFmpegAudioDecoder&);
     bool selectStream (int audioStream);
+    bool moveTo (juce::int64 frame) override;
     bool decodeMore() override;
     void copyPending (int channel, int first, int count, float* destination) const override;
     void feedDecoder();
     void takeFrame();
-    void skipTo (juce::int64 frame);
     void noteCorruptPacket (bool corrupt, bool previousCounts = true);
     void noteLoggedErrors();
     void noteEarlyEnd();
@@ -55,16 +51,11 @@ private:
     AVStream* stream = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
-    juce::String problem;
 
-    DecodeDamage damage { "decoding error", "decoding errors" };
     juce::int64 statedLength = -1;
     juce::int64 corruptPacketAt = -1;
     int errorsLogged = 0;
-    int errorsInARow = 0;
     bool drained = false;
     bool endChecked = false;
     bool flushed = false;
-    /** Whether the pending frames are the decoded frame's, or silence for a frame that cannot be converted. */
-    bool pendingIsSound = true;
 };

@@ -9,7 +9,7 @@ namespace
 }
 
 FlacFileReader::FlacFileReader (juce::InputStream* sourceStream)
-    : BlockDecodingReader (sourceStream, "FLAC file")
+    : BlockDecodingReader (sourceStream, "FLAC file", "undecodable FLAC frame", "undecodable FLAC frames")
 {
     usesFloatingPointData = true;
     codecName = containerName = "flac";
@@ -38,24 +38,6 @@ bool FlacFileReader::openStream()
            && hasStreamInfo;
 }
 
-juce::String FlacFileReader::getDamage() const
-{
-    return damage.describe (sampleRate);
-}
-
-bool FlacFileReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                                  juce::int64 startSampleInFile, int numSamples)
-{
-    clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer,
-                                       startSampleInFile, numSamples, lengthInSamples);
-
-    if (numSamples > 0 && startSampleInFile != nextFrame && ! seekTo (startSampleInFile))
-        numSamples = 0;
-
-    readDecoded (destChannels, numDestChannels, startOffsetInDestBuffer, numSamples);
-    return true;
-}
-
 void FlacFileReader::copyPending (int channel, int first, int count, float* destination) const
 {
     std::memcpy (destination, pending.getReadPointer (channel, first), (size_t) count * sizeof (float));
@@ -77,7 +59,7 @@ bool FlacFileReader::decodeMore()
     return pendingCount > 0;
 }
 
-bool FlacFileReader::seekTo (juce::int64 frame)
+bool FlacFileReader::moveTo (juce::int64 frame)
 {
     pendingCount = 0;
     nextFrame = frame;
@@ -136,15 +118,14 @@ FLAC__StreamDecoderWriteStatus FlacFileReader::takeFrame (const FLAC__StreamDeco
 
     reader.pending.setSize ((int) reader.numChannels, frames, false, false, true);
 
-    for (int c = 0; c < (int) reader.numChannels; ++c)
+    for (int c = 0; c < (int) reader.numChannels && matches; ++c)
     {
         auto* samples = reader.pending.getWritePointer (c);
         for (int i = 0; i < frames; ++i)
-            samples[i] = matches ? (float) buffer[c][i] * scale : 0.0f;
+            samples[i] = (float) buffer[c][i] * scale;
     }
 
-    reader.pendingStart = 0;
-    reader.pendingCount = frames;
+    reader.takeBlock (0, frames, matches);
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
 

@@ -1,6 +1,6 @@
 #include "FFmpegFileReader.h"
 
-#include "OggEnding.h"
+#include "reading/checked/OggEnding.h"
 
 extern "C"
 {
@@ -10,9 +10,6 @@ extern "C"
 
 namespace
 {
-    // Errors with no audio between them: past this many, the rest of the stream is lost.
-    constexpr int mostErrorsInARow = 64;
-
     // Encoder padding that a container leaves untrimmed stays well below this.
     constexpr double earlyEndSeconds = 0.5;
 
@@ -23,7 +20,7 @@ namespace
 }
 
 FFmpegFileReader::FFmpegFileReader (juce::InputStream* sourceStream, int audioStream)
-    : BlockDecodingReader (sourceStream, "FFmpeg"),
+    : BlockDecodingReader (sourceStream, "FFmpeg", "decoding error", "decoding errors"),
       container (std::make_unique<FFmpegContainer> (*input, log))
 {
     usesFloatingPointData = true;
@@ -106,21 +103,10 @@ juce::AudioChannelSet FFmpegFileReader::getChannelLayout()
     return decoder->getChannelLayout();
 }
 
-juce::String FFmpegFileReader::getDamage() const
-{
-    return damage.describe (sampleRate);
-}
-
 bool FFmpegFileReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                                     juce::int64 startSampleInFile, int numSamples)
 {
-    clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer,
-                                       startSampleInFile, numSamples, lengthInSamples);
-
-    if (numSamples > 0 && startSampleInFile != nextFrame)
-        skipTo (startSampleInFile);
-
-    readDecoded (destChannels, numDestChannels, startOffsetInDestBuffer, numSamples);
+    BlockDecodingReader::readSamples (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples);
 
     // A container may state less audio than its stream holds: the length grows
     // as long as the decoder finds more.
@@ -132,20 +118,17 @@ bool FFmpegFileReader::readSamples (int* const* destChannels, int numDestChannel
 
 void FFmpegFileReader::copyPending (int channel, int first, int count, float* destination) const
 {
-    if (pendingIsSound)
-        FFmpegAudioDecoder::copyChannel (*frame, channel, first, count, destination);
-    else
-        juce::FloatVectorOperations::clear (destination, count);
+    FFmpegAudioDecoder::copyChannel (*frame, channel, first, count, destination);
 }
 
-void FFmpegFileReader::skipTo (juce::int64 target)
+bool FFmpegFileReader::moveTo (juce::int64 target)
 {
     // Audio is read from the start on; reading again from an earlier place is not possible.
     if (target < nextFrame)
     {
         damage.record (nextFrame);
         endAt (nextFrame);
-        return;
+        return true;
     }
 
     while (nextFrame < target && (pendingCount > 0 || decodeMore()))
@@ -155,6 +138,8 @@ void FFmpegFileReader::skipTo (juce::int64 target)
         pendingCount -= skipped;
         nextFrame += skipped;
     }
+
+    return true;
 }
 
 bool FFmpegFileReader::decodeMore()
@@ -168,7 +153,7 @@ bool FFmpegFileReader::decodeMore()
             takeFrame();
         else if (result == AVERROR (EAGAIN))
             feedDecoder();
-        else if (result == AVERROR_EOF || ++errorsInARow > mostErrorsInARow)
+        else if (result == AVERROR_EOF || isOneErrorTooMany())
             drained = true;
         else
             damage.record (nextFrame);
@@ -182,15 +167,13 @@ bool FFmpegFileReader::decodeMore()
 
 void FFmpegFileReader::takeFrame()
 {
-    pendingIsSound = decoder->canConvert (*frame);
+    const bool convertible = decoder->canConvert (*frame);
 
     // A frame the decoder marks as damaged, or whose layout differs from the stream's.
-    if (frame->decode_error_flags != 0 || ! pendingIsSound)
+    if (frame->decode_error_flags != 0 || ! convertible)
         damage.record (nextFrame);
 
-    errorsInARow = 0;
-    pendingStart = 0;
-    pendingCount = frame->nb_samples;
+    takeBlock (0, frame->nb_samples, convertible);
 }
 
 void FFmpegFileReader::feedDecoder()
@@ -207,7 +190,7 @@ void FFmpegFileReader::feedDecoder()
         const int result = container->readPacket (*packet);
         noteLoggedErrors();
 
-        if (result == AVERROR_EOF || (result < 0 && ++errorsInARow > mostErrorsInARow))
+        if (result == AVERROR_EOF || (result < 0 && isOneErrorTooMany()))
         {
             // A pipe may end anywhere, so its last packet may be short.
             noteCorruptPacket (false, input->getTotalLength() >= 0);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "BlockDecodingReader.h"
-#include "DecodeDamage.h"
+#include "reading/checked/BlockDecodingReader.h"
 
 #include <FLAC/stream_decoder.h>
 
@@ -15,18 +14,11 @@ public:
     explicit FlacFileReader (juce::InputStream* sourceStream);
     ~FlacFileReader() override;
 
-    const juce::String& getProblem() const { return problem; }
-
-    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                      juce::int64 startSampleInFile, int numSamples) override;
-
-    juce::String getDamage() const override;
-
 private:
     bool openStream();
+    bool moveTo (juce::int64 frame) override;
     bool decodeMore() override;
     void copyPending (int channel, int first, int count, float* destination) const override;
-    bool seekTo (juce::int64 frame);
 
     static FLAC__StreamDecoderReadStatus readBytes (const FLAC__StreamDecoder*, FLAC__byte[], size_t*, void*);
     static FLAC__StreamDecoderSeekStatus seekBytes (const FLAC__StreamDecoder*, FLAC__uint64, void*);
@@ -39,9 +31,7 @@ private:
     static void takeError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*);
 
     FLAC__StreamDecoder* decoder = nullptr;
-    juce::String problem;
     bool hasStreamInfo = false;
-    DecodeDamage damage { "undecodable FLAC frame", "undecodable FLAC frames" };
 
     /** The frames of the last FLAC frame decoded. */
     juce::AudioBuffer<float> pending;
