@@ -340,6 +340,34 @@ TEST_F (CompressedFiles, NormalizeNeverReencodesALossyFileAndWritesALosslessCopy
     EXPECT_FALSE (folder.getChildFile ("out-clash").exists());
 }
 
+TEST_F (CompressedFiles, NormalizeSaysWhichSampleFormatsItCannotWriteBackAndStillJudgesTheFile)
+{
+    // Files the tool reads but whose samples the framework's writers cannot
+    // write again: their copies are not written, for that reason, and the file
+    // is judged as measured, never counted as unreadable.
+    struct Case { const char* name; juce::StringArray encoding; const char* reason; };
+    const Case cases[] {
+        { "in/float64.wav", { "-c:a", "pcm_f64le" }, "64-bit floating-point samples cannot be written as WAV again" },
+        { "in/float32.aifc", { "-f", "aiff", "-c:a", "pcm_f32be" }, "32-bit floating-point samples cannot be written as AIFF again" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = encode (c.name, c.encoding);
+        const auto out = folder.getChildFile ("out");
+        const auto run = runTool ({ "--json", "--target", "-16", "--normalize", out.getFullPathName(), file.getFullPathName() });
+
+        EXPECT_EQ (run.exitCode, 4) << run.output;
+        const auto report = firstJsonObject (run.output);
+        EXPECT_TRUE (report["output"].isVoid());
+        EXPECT_EQ (report["notWritten"].toString(), c.reason) << run.output;
+        EXPECT_FALSE (run.output.contains ("can no longer be read")) << run.output;
+        EXPECT_FALSE (out.exists() && out.getNumberOfChildFiles (juce::File::findFiles) > 0);
+        file.deleteFile();
+    }
+}
+
 // A decoder's layout names the speakers: FFmpeg's 5.1 has a back pair and its
 // 5.1(side) a side pair, both the 5.x surround pair, weighted 1.41. A tone in
 // that channel alone reads 1.49 LU above the same tone in front.

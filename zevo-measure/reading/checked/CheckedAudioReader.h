@@ -30,6 +30,10 @@ public:
         when it states none. */
     const SpeakerLayout& getStatedLayout() const { return statedLayout; }
 
+    /** Whether the file stores floating-point samples, at bitsPerSample bits;
+        the reader hands out floating point whatever the file stores. */
+    bool storesFloatingPoint() const { return floatingPointStored; }
+
     /** Stands for the length of a stream whose header does not state it. */
     static constexpr juce::int64 unstatedLength = (juce::int64) 1 << 40;
 
@@ -45,6 +49,7 @@ protected:
     juce::String codecName, containerName;
     bool lossy = false;
     SpeakerLayout statedLayout;
+    bool floatingPointStored = false;
 
 private:
     bool ended = false;

@@ -106,6 +106,7 @@ PcmFileReader::PcmFileReader (juce::InputStream* sourceStream, const juce::Strin
         statedLayout = SpeakerLayout::fromWaveChannelMask (layout.channelMask, layout.channels);
     claimedLength = layout.claimedFrames;
     usesFloatingPointData = true;
+    floatingPointStored = layout.encoding == PcmLayout::Encoding::floatingPoint;
     codecName = "pcm";
     containerName = nameOfFormat.upToFirstOccurrenceOf (" ", false, false).toLowerCase();
     bytes.malloc ((size_t) framesPerRead * (size_t) layout.bytesPerFrame());
