@@ -1,7 +1,7 @@
 #include "AudioFileFolder.h"
 
 #include "measuring/QcDetails.h"
-#include "MeasureArguments.h"
+#include "command/MeasureArguments.h"
 
 #include <gtest/gtest.h>
 

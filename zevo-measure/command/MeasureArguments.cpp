@@ -11,7 +11,7 @@ namespace
     const juce::StringArray valueOptions { "--block", "--history", "--png", "--width", "--jobs", "--csv", "--target",
                                            "--ceiling", "--tolerance", "--preset", "--profile", "--profiles-file",
                                            "--normalize", "--shard", "--stream", "--normalize-as", "--layout",
-                                           MeasureArguments::workerOption, MeasureArguments::correctedFileOption,
+                                           MeasureArguments::workerOption, MeasureArguments::measuringOption,
                                            MeasureArguments::albumGainOption };
 
     // The options that change what is measured or printed for one file: a
@@ -27,14 +27,12 @@ namespace
         return isNumber ? text.getIntValue() : 0;
     }
 
-    juce::String numbered (const juce::String& path, int index, int fileCount)
+    juce::File numbered (const juce::File& file, int index, int fileCount)
     {
-        if (path.isEmpty() || fileCount <= 1)
-            return path;
+        if (file == juce::File() || fileCount <= 1)
+            return file;
 
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-        return file.getSiblingFile (file.getFileNameWithoutExtension() + "-" + juce::String (index + 1)
-                                    + file.getFileExtension()).getFullPathName();
+        return file.getSiblingFile (file.getFileNameWithoutExtension() + "-" + juce::String (index + 1) + file.getFileExtension());
     }
 }
 
@@ -82,19 +80,40 @@ bool MeasureArguments::parse (const juce::StringArray& arguments)
             return fail ("unknown option " + argument);
     }
 
-    if (worker && files.size() != 1)
-        return fail (juce::String (workerOption) + " measures exactly one file");
+    if (worker && ! files.isEmpty())
+        return fail (juce::String (workerOption) + " measures the files its parent hands it");
 
     if (sharded && files.isEmpty())
         return fail ("--shard needs the files or folders to share out");
 
-    return loadHouseProfiles() && settleDelivery() && checkCorrection();
+    findPaths();
+
+    // A worker takes the options its parent has checked already.
+    return loadHouseProfiles() && settleDelivery() && (worker || checkCorrection());
+}
+
+void MeasureArguments::findPaths()
+{
+    const auto find = [] (const juce::String& path) { return path.isEmpty() ? juce::File() : fromWorkingDirectory (path); };
+    historyFile = find (historyPath);
+    pictureFile = find (picturePath);
+    csvFile = find (csvPath);
+    copiesFolder = find (normalizeFolder);
+
+    for (const auto& file : files)
+        inputs.push_back ({ file, fromWorkingDirectory (file) });
+}
+
+juce::File MeasureArguments::fromWorkingDirectory (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
 bool MeasureArguments::parseValueOption (const juce::String& option, const juce::String& value)
 {
+    // A worker is given the house profile file as this process found it.
     if (measurementValueOptions.contains (option))
-        measurementOptions.addArray ({ option, value });
+        measurementOptions.addArray ({ option, option == "--profiles-file" ? fromWorkingDirectory (value).getFullPathName() : value });
 
     if (option == "--block")
         return parseWholeNumber (option, value, 1, maxBlockSize, "a number of frames", blockSize);
@@ -122,12 +141,14 @@ bool MeasureArguments::parseValueOption (const juce::String& option, const juce:
         return parseAlbumGain (value);
     if (option == "--layout")
         return parseChannelOrder (value);
+    if (option == measuringOption)
+        return true;
 
     if (value.isEmpty())
         return fail (option + " needs a file name");
 
     (option == "--csv" ? csvPath : option == "--png" ? picturePath : option == "--normalize" ? normalizeFolder
-        : option == correctedFileOption ? correctedPath : option == "--profiles-file" ? profilesFile : historyPath) = value;
+        : option == "--profiles-file" ? profilesFile : historyPath) = value;
     return true;
 }
 
@@ -216,7 +237,7 @@ bool MeasureArguments::loadHouseProfiles()
     if (profilesFile.isEmpty())
         return true;
 
-    const auto refusal = profiles.addHouseFile (juce::File::getCurrentWorkingDirectory().getChildFile (profilesFile));
+    const auto refusal = profiles.addHouseFile (fromWorkingDirectory (profilesFile));
     return refusal.isEmpty() || fail ("--profiles-file: " + refusal);
 }
 
@@ -275,7 +296,7 @@ bool MeasureArguments::settleDelivery()
 
 bool MeasureArguments::checkCorrection()
 {
-    const bool correcting = normalizeFolder.isNotEmpty() || correctedPath.isNotEmpty();
+    const bool correcting = correctsFiles();
 
     if (correcting && ! delivery)
         return fail ("--normalize needs a target: add --target or --profile");
@@ -286,8 +307,7 @@ bool MeasureArguments::checkCorrection()
     if (overwrite && ! correcting)
         return fail ("--overwrite only applies to the copies written by --normalize");
 
-    // A worker measures one file of an album, with or without its copy.
-    if (album && ! worker && normalizeFolder.isEmpty())
+    if (album && normalizeFolder.isEmpty())
         return fail ("--album gives the copies written by --normalize one gain: add --normalize DIR");
 
     if (album && sharded)
@@ -318,22 +338,13 @@ std::optional<float> MeasureArguments::parseNumber (const juce::String& text)
 
 MeasureArguments::OutputFiles MeasureArguments::outputFilesFor (int index, int fileCount) const
 {
-    return { numbered (historyPath, index, fileCount), numbered (picturePath, index, fileCount), {} };
+    return { numbered (historyFile, index, fileCount), numbered (pictureFile, index, fileCount), {} };
 }
 
-juce::StringArray MeasureArguments::workerArguments (const juce::String& file, const OutputFiles& outputs) const
+juce::StringArray MeasureArguments::workerArguments (int titleLength) const
 {
     juce::StringArray arguments (measurementOptions);
     arguments.addArray ({ workerOption, juce::String ((int) ::getpid()) });
-
-    if (outputs.history.isNotEmpty())
-        arguments.addArray ({ "--history", outputs.history });
-
-    if (outputs.picture.isNotEmpty())
-        arguments.addArray ({ "--png", outputs.picture });
-
-    if (outputs.corrected.isNotEmpty())
-        arguments.addArray ({ correctedFileOption, outputs.corrected });
 
     if (overwrite)
         arguments.add ("--overwrite");
@@ -341,7 +352,7 @@ juce::StringArray MeasureArguments::workerArguments (const juce::String& file, c
     if (albumGainDb)
         arguments.addArray ({ albumGainOption, juce::String (*albumGainDb, 6) });
 
-    arguments.addArray ({ "--", file });
+    arguments.addArray ({ measuringOption, juce::String::repeatedString (" ", juce::jmax (1, titleLength)) });
     return arguments;
 }
 

@@ -3,7 +3,7 @@
 #include "correcting/AlbumGain.h"
 #include "measuring/BlockGating.h"
 #include "measuring/OfflineMeasurement.h"
-#include "MeasureArguments.h"
+#include "command/MeasureArguments.h"
 
 #include <ebur128.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "folder/WorkerProcess.h"
+#include "workers/WorkerProcess.h"
 
 #include <gtest/gtest.h>
 

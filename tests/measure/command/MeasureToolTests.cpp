@@ -1,5 +1,5 @@
 #include "AudioFileFolder.h"
-#include "MeasureArguments.h"
+#include "command/MeasureArguments.h"
 #include "measuring/OfflineMeasurement.h"
 #include "signals/ReferenceProgrammeReader.h"
 #include "reporting/ResultFormatter.h"

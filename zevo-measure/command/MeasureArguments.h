@@ -1,12 +1,14 @@
 #pragma once
 
+#include "folder/FileShard.h"
+#include "folder/InputFile.h"
 #include "profiles/DeliveryTarget.h"
 #include "profiles/ProfileTable.h"
-#include "folder/FileShard.h"
 
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <vector>
 
 /** The command line of zevo-measure: options first or mixed with the files. */
 class MeasureArguments
@@ -28,17 +30,17 @@ public:
     static constexpr float lowestLevel = -70.0f;
     static constexpr float highestLevel = 0.0f;
 
-    /** The internal option that makes the tool a worker process measuring one
-        file for a parent that measures several in parallel; its value is the
-        parent's process id. */
+    /** The internal option that makes the tool a worker process measuring the
+        files its parent hands it, one after another, while the parent runs
+        several such workers at a time; its value is the parent's process id. */
     static constexpr const char* workerOption = "--worker";
 
-    /** The internal option that gives a worker the path of the corrected copy
-        it writes for zevo-measure --normalize. */
-    static constexpr const char* correctedFileOption = "--corrected-file";
+    /** The internal option whose value is where a worker's command line shows
+        the file it measures: the worker writes each file's name over it. */
+    static constexpr const char* measuringOption = "--measuring";
 
     /** The internal option that gives a worker the one gain of an album for
-        the corrected copy it writes, in dB. */
+        the corrected copies it writes, in dB. */
     static constexpr const char* albumGainOption = "--album-gain";
 
     /** Reads the arguments after the program name. Returns false for a usage
@@ -48,20 +50,21 @@ public:
     const juce::String& getError() const { return error; }
     static juce::String getUsage();
 
-    /** Where one file's history, picture and corrected copy go, if they were asked for. */
+    /** Where one file's history, picture and corrected copy go; empty where
+        they were not asked for. */
     struct OutputFiles
     {
-        juce::String history, picture, corrected;
+        juce::File history, picture, corrected;
     };
 
     /** The output files of file number index (from 0) of fileCount: with
         several files, FILE-1.ext, FILE-2.ext, ... */
     OutputFiles outputFilesFor (int index, int fileCount) const;
 
-    /** The arguments that make a worker process measure one file exactly as
-        these arguments ask, writing its history, picture and corrected copy
-        (if any) to outputs. */
-    juce::StringArray workerArguments (const juce::String& file, const OutputFiles& outputs) const;
+    /** The arguments that make a worker process measure the files it is
+        handed exactly as these arguments ask; its command line keeps room
+        for a file name of titleLength bytes. */
+    juce::StringArray workerArguments (int titleLength) const;
 
     bool showHelp = false;
     /** --profiles: list the delivery profiles instead of measuring. */
@@ -74,16 +77,19 @@ public:
     int workerParent = 0;
     int blockSize = defaultBlockSize;
     int jobs = juce::SystemStats::getNumCpus();
+    /** The paths of the options as given; each is found from the working
+        directory once, when the arguments are read, as the file below. */
     juce::String historyPath;
     juce::String picturePath;
-    int pictureWidth = defaultPictureWidth;
     juce::String csvPath;
+    juce::String normalizeFolder;
+    juce::File historyFile, pictureFile, csvFile, copiesFolder;
+
+    int pictureWidth = defaultPictureWidth;
     /** --layout: the order of the files' channels, "itu", "film" or a comma list of speakers. */
     juce::String channelOrder;
     std::optional<DeliveryTarget> delivery;
     ProfileTable profiles;
-    juce::String normalizeFolder;
-    juce::String correctedPath;
     bool overwrite = false;
     /** --album: one gain for every file of the run. */
     bool album = false;
@@ -95,7 +101,12 @@ public:
         written back in their own format; empty when they get none. */
     juce::String losslessFormat;
     FileShard shard;
+    /** The files and folders as given, and the same found from the working directory. */
     juce::StringArray files;
+    std::vector<InputFile> inputs;
+
+    /** Whether the run writes corrected copies (--normalize). */
+    bool correctsFiles() const { return normalizeFolder.isNotEmpty(); }
 
 private:
     bool fail (const juce::String& message);
@@ -113,7 +124,9 @@ private:
     bool parseChannelOrder (const juce::String& text);
     bool settleDelivery();
     bool checkCorrection();
+    void findPaths();
     static std::optional<float> parseNumber (const juce::String& text);
+    static juce::File fromWorkingDirectory (const juce::String& path);
 
     std::optional<float> target, ceiling, tolerance;
     bool sharded = false;

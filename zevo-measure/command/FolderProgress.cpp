@@ -1,6 +1,6 @@
 #include "FolderProgress.h"
 
-#include "measuring/ExitStatus.h"
+#include "ExitStatus.h"
 
 #include <cmath>
 

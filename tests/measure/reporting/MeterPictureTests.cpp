@@ -1,4 +1,4 @@
-#include "MeasureArguments.h"
+#include "command/MeasureArguments.h"
 #include "reporting/MeterPicture.h"
 #include "editor/MeterPalette.h"
 
