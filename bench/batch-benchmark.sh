@@ -4,10 +4,13 @@
 # of a typical host, against ffmpeg's ebur128 filter with true peak run over the
 # same files one after another and two at a time (xargs -P 2).
 #
-#   bench/batch-benchmark.sh [path/to/zevo-measure] [runs] [wav|compressed]
+#   bench/batch-benchmark.sh [path/to/zevo-measure] [runs] [wav|compressed|short|long]
 #
 # With "compressed" the 20 files are the deliverables people send in: MP3, AAC
 # in M4A, Opus, AC-3 and WavPack in turn, encoded from the same 24-bit sources.
+# "short" makes 40 files of 2 s (where starting a worker would cost more than
+# measuring), "long" 8 files of 120 s (where the workers' parallel measuring
+# counts): the same 24-bit WAV deliverables, shorter or longer.
 #
 # Needs sox and ffmpeg; uses hyperfine (Debian package "hyperfine") when it is
 # installed, /usr/bin/time otherwise. The three commands run in the same session
@@ -20,10 +23,16 @@ kind=${3:-wav}
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 
-# 48 kHz stereo, 60 s each: pink noise whose level and tremolo differ per file.
-for i in $(seq -w 1 20); do
+case "$kind" in
+    short) count=40 seconds=2 ;;
+    long)  count=8 seconds=120 ;;
+    *)     count=20 seconds=60 ;;
+esac
+
+# 48 kHz stereo: pink noise whose level and tremolo differ per file.
+for i in $(seq -w 1 "$count"); do
     sox -n -r 48000 -c 2 -b 24 "$folder/deliverable-$i.wav" \
-        synth 60 pinknoise synth 60 sine amod "0.$((10#$i % 9 + 1))" 60 vol "-$((10#$i % 12 + 6))dB"
+        synth "$seconds" pinknoise synth "$seconds" sine amod "0.$((10#$i % 9 + 1))" 60 vol "-$((10#$i % 12 + 6))dB"
 done
 
 if [ "$kind" = compressed ]; then

@@ -1,6 +1,7 @@
-#include "MeasureArguments.h"
-#include "MeasureCommand.h"
-#include "ToolVersion.h"
+#include "command/ExitStatus.h"
+#include "command/JobWorker.h"
+#include "command/MeasureCommand.h"
+#include "command/ToolVersion.h"
 
 #include <juce_events/juce_events.h>
 
@@ -46,11 +47,17 @@ int main (int argc, char** argv)
         return ExitStatus::allMeasured;
     }
 
-    // A worker ends with its parent, however the parent ends (Ctrl-C included),
-    // also when the parent ended before the worker got here.
-    if (parsed.worker && (prctl (PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parsed.workerParent))
-        return ExitStatus::analysisFailed;
+    if (parsed.worker)
+    {
+        // A worker ends with its parent, however the parent ends (Ctrl-C
+        // included), also when the parent ended before the worker got here.
+        if (prctl (PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parsed.workerParent)
+            return ExitStatus::analysisFailed;
 
-    MeasureCommand command (std::cout, std::cerr, isatty (STDERR_FILENO) != 0 && ! parsed.worker && ! parsed.quiet);
+        ProcessTitle title (argc, argv, MeasureArguments::measuringOption);
+        return JobWorker (parsed, title).run();
+    }
+
+    MeasureCommand command (std::cout, std::cerr, isatty (STDERR_FILENO) != 0 && ! parsed.quiet);
     return command.run (parsed);
 }

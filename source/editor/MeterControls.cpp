@@ -1,6 +1,6 @@
 #include "MeterControls.h"
 
-#include "analysis/TargetPresets.h"
+#include "profiles/TargetPresets.h"
 #include "meter/WindowSize.h"
 #include "theme/MeterPalette.h"
 

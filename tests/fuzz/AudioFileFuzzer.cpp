@@ -28,6 +28,19 @@ namespace
     }
 }
 
+// libvorbisfile 1.3.7 leaks 8 bytes while it refuses some streams
+// (audio-corpus/vorbis-open-leak.ogg; a plain ov_fopen on it leaks the same).
+// The leak is the library's and ends with the worker process that met it, but
+// it would stop the fuzzer: leaks allocated inside that library are not
+// reported here. Its stack ends in the library, which has no frame pointers,
+// so the library is all a suppression can name. The test suite's ASan build
+// reads Ogg Vorbis files without it, so a reader that forgot to release a
+// stream is still found there.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libvorbisfile.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     auto opened = AudioFileOpener::open (std::make_unique<juce::MemoryInputStream> (data, size, false));

@@ -14,11 +14,6 @@ namespace
     // The formats whose files are corrected into their own format.
     const juce::StringArray writtenBackExtensions { ".wav", ".wave", ".bwf", ".aif", ".aiff", ".aifc", ".flac" };
 
-    juce::File resolved (const juce::String& path)
-    {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    }
-
     /** The device and inode of an existing file, which name it however it is reached. */
     std::optional<std::pair<dev_t, ino_t>> identity (const juce::File& file)
     {
@@ -30,7 +25,7 @@ namespace
     }
 }
 
-CorrectionPlan::CorrectionPlan (const juce::StringArray& inputFiles, const juce::StringArray& relativeNames, const juce::File& outputFolder,
+CorrectionPlan::CorrectionPlan (const std::vector<InputFile>& inputFiles, const juce::StringArray& relativeNames, const juce::File& outputFolder,
                                 const juce::String& losslessFormat)
     : inputs (inputFiles),
       folder (outputFolder)
@@ -39,7 +34,7 @@ CorrectionPlan::CorrectionPlan (const juce::StringArray& inputFiles, const juce:
     {
         const auto copy = folder.getChildFile (name);
         const bool keepsFormat = losslessFormat.isEmpty() || writtenBackExtensions.contains (copy.getFileExtension(), true);
-        outputs.add ((keepsFormat ? copy : copy.withFileExtension (losslessFormat)).getFullPathName());
+        outputs.add (keepsFormat ? copy : copy.withFileExtension (losslessFormat));
     }
 }
 
@@ -63,12 +58,12 @@ void CorrectionPlan::findCopiesReplacingInputs (juce::StringArray& problems) con
 {
     std::set<std::pair<dev_t, ino_t>> inputIdentities;
     for (const auto& input : inputs)
-        if (const auto id = identity (resolved (input)))
+        if (const auto id = identity (input.location))
             inputIdentities.insert (*id);
 
     for (const auto& output : outputs)
-        if (const auto id = identity (juce::File (output)); id && inputIdentities.count (*id) > 0)
-            problems.add (output + " is one of the input files; give --normalize another folder");
+        if (const auto id = identity (output); id && inputIdentities.count (*id) > 0)
+            problems.add (output.getFullPathName() + " is one of the input files; give --normalize another folder");
 }
 
 void CorrectionPlan::findSharedCopies (juce::StringArray& problems) const
@@ -76,15 +71,16 @@ void CorrectionPlan::findSharedCopies (juce::StringArray& problems) const
     std::map<juce::String, int> firstWriter;
 
     for (int i = 0; i < outputs.size(); ++i)
-        if (const auto [earlier, isFirst] = firstWriter.emplace (outputs[i], i); ! isFirst)
-            problems.add (inputs[earlier->second] + " and " + inputs[i] + " would both be written to " + outputs[i]);
+        if (const auto [earlier, isFirst] = firstWriter.emplace (outputs[i].getFullPathName(), i); ! isFirst)
+            problems.add (inputs[(size_t) earlier->second].name + " and " + inputs[(size_t) i].name + " would both be written to "
+                          + outputs[i].getFullPathName());
 }
 
 void CorrectionPlan::findExistingCopies (const FileShard& shard, juce::StringArray& problems) const
 {
     for (int i = 0; i < outputs.size(); ++i)
-        if (shard.holds (i) && juce::File (outputs[i]).exists())
-            problems.add (outputs[i] + " exists already; add --overwrite to replace it");
+        if (shard.holds (i) && outputs[i].exists())
+            problems.add (outputs[i].getFullPathName() + " exists already; add --overwrite to replace it");
 }
 
 juce::String CorrectionPlan::folderProblem() const

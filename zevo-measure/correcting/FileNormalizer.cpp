@@ -1,8 +1,7 @@
 #include "FileNormalizer.h"
 
-#include "reading/AudioFileOpener.h"
-#include "GainFileWriter.h"
 #include "UnfinishedFile.h"
+#include "reading/AudioFileOpener.h"
 
 #include <cmath>
 
@@ -27,15 +26,12 @@ bool FileNormalizer::writesOwnFormat (const CheckedAudioReader& reader)
     return ! reader.isLossy() && juce::StringArray { "wav", "aiff", "flac" }.contains (reader.getContainerName());
 }
 
-std::optional<GainFileWriter::Format> FileNormalizer::copyFormatFor (const juce::File& input, const CheckedAudioReader& reader) const
+std::optional<GainFileWriter::Format> FileNormalizer::copyFormatFor (CheckedAudioReader& reader) const
 {
-    if (! writesOwnFormat (reader))
-        return losslessFormat.isEmpty() ? std::nullopt : std::optional (GainFileWriter::Format::lossless (losslessFormat));
+    if (writesOwnFormat (reader))
+        return GainFileWriter::Format::of (reader);
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> original (formats.createReaderFor (input));
-    return original != nullptr ? std::optional (GainFileWriter::Format::of (*original)) : std::nullopt;
+    return losslessFormat.isEmpty() ? std::nullopt : std::optional (GainFileWriter::Format::lossless (losslessFormat));
 }
 
 juce::String FileNormalizer::whyNoCopy (const CheckedAudioReader& reader)
@@ -64,13 +60,20 @@ FileCorrection FileNormalizer::correct (const juce::File& input, const Measureme
     }
 
     const auto checked = AudioFileOpener::open (input, measured.audioStream);
-    const bool ownFormat = checked.reader != nullptr && writesOwnFormat (*checked.reader);
-    const auto format = checked.reader != nullptr ? copyFormatFor (input, *checked.reader) : std::nullopt;
+
+    if (checked.reader == nullptr)
+    {
+        correction.failed = true;
+        correction.notWritten = "it can no longer be read";
+        return correction;
+    }
+
+    const bool ownFormat = writesOwnFormat (*checked.reader);
+    const auto format = copyFormatFor (*checked.reader);
 
     if (! format)
     {
-        correction.failed = checked.reader == nullptr || ownFormat;
-        correction.notWritten = correction.failed ? juce::String ("it can no longer be read") : whyNoCopy (*checked.reader);
+        correction.notWritten = whyNoCopy (*checked.reader);
         return correction;
     }
 

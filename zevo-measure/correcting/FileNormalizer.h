@@ -1,9 +1,9 @@
 #pragma once
 
-#include "measuring/DeliveryTarget.h"
 #include "FileCorrection.h"
 #include "GainFileWriter.h"
 #include "measuring/OfflineMeasurement.h"
+#include "profiles/DeliveryTarget.h"
 
 #include <optional>
 
@@ -20,13 +20,15 @@ public:
                     std::optional<LoudnessGain> fixedGain = {});
 
     /** Corrects the file that gave the measured readings into outputFile,
-        replacing an existing file there only when replaceExisting is true. */
+        replacing an existing file there only when replaceExisting is true.
+        The file is opened once, as it was for measuring: its samples and its
+        own format come from that reader. */
     FileCorrection correct (const juce::File& input, const MeasurementResult& measured,
                             const juce::File& outputFile, bool replaceExisting) const;
 
 private:
     static bool writesOwnFormat (const CheckedAudioReader&);
-    std::optional<GainFileWriter::Format> copyFormatFor (const juce::File& input, const CheckedAudioReader&) const;
+    std::optional<GainFileWriter::Format> copyFormatFor (CheckedAudioReader&) const;
     static juce::String whyNoCopy (const CheckedAudioReader&);
     juce::String writeAndMeasure (const GainFileWriter&, juce::int64 frames, const juce::File& outputFile, bool replaceExisting,
                                   const MeasurementResult& measured, FileCorrection&) const;

@@ -24,6 +24,40 @@ namespace
         return 0;
     }
 
+    juce::AudioFormat* formatNamed (juce::AudioFormatManager& formats, const juce::String& name)
+    {
+        for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+            if (formats.getKnownFormat (i)->getFormatName() == name)
+                return formats.getKnownFormat (i);
+
+        return nullptr;
+    }
+
+    /** The metadata the framework's reader of the file's format finds in it:
+        it reads the header again from the start of the checked reader's own
+        stream, which it must neither keep nor close. */
+    juce::StringPairArray metadataOf (CheckedAudioReader& reader)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        auto* format = formatNamed (formats, reader.getFormatName());
+
+        if (format == nullptr)
+            return {};
+
+        auto& stream = *reader.input;
+        const auto position = stream.getPosition();
+        stream.setPosition (0);
+        const std::unique_ptr<juce::AudioFormatReader> parsed (format->createReaderFor (&stream, false));
+        const auto metadata = parsed != nullptr ? parsed->metadataValues : juce::StringPairArray();
+
+        if (parsed != nullptr)
+            parsed->input = nullptr;
+
+        stream.setPosition (position);
+        return metadata;
+    }
+
     /** Applies the gain and rounds to the bit depth with TPDF dither (the
         difference of two uniform values, spanning two steps), giving the
         samples as left-aligned 32-bit integers, as writers take them. */
@@ -41,9 +75,9 @@ namespace
     }
 }
 
-GainFileWriter::Format GainFileWriter::Format::of (const juce::AudioFormatReader& reader)
+GainFileWriter::Format GainFileWriter::Format::of (CheckedAudioReader& reader)
 {
-    return { reader.getFormatName(), (int) reader.bitsPerSample, reader.usesFloatingPointData, reader.metadataValues };
+    return { reader.getFormatName(), (int) reader.bitsPerSample, reader.storesFloatingPoint(), metadataOf (reader) };
 }
 
 GainFileWriter::Format GainFileWriter::Format::lossless (const juce::String& extension)
@@ -136,11 +170,7 @@ std::unique_ptr<juce::AudioFormatWriter> GainFileWriter::createWriter (std::uniq
 
 juce::AudioFormat* GainFileWriter::findFormat() const
 {
-    for (int i = 0; i < formats->getNumKnownFormats(); ++i)
-        if (formats->getKnownFormat (i)->getFormatName() == format.name)
-            return formats->getKnownFormat (i);
-
-    return nullptr;
+    return formatNamed (*formats, format.name);
 }
 
 bool GainFileWriter::keepsSampleFormat (const juce::AudioFormatWriter& writer) const

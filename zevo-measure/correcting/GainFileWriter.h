@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reading/checked/CheckedAudioReader.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 /** Writes a copy of an audio file with one gain applied and nothing else
@@ -19,8 +21,10 @@ public:
         bool floatingPoint = false;
         juce::StringPairArray metadata;
 
-        /** The file's own format, as the framework reads it. */
-        static Format of (const juce::AudioFormatReader&);
+        /** The file's own format, as the checked reader read it, with the
+            metadata the framework's reader of that format finds in the same
+            stream (a WAV file's bext, iXML, cue ... chunks). */
+        static Format of (CheckedAudioReader&);
 
         /** "flac" (24-bit integer) or "wav" (32-bit float), for copies of files
             whose own format is not written again. */

@@ -12,19 +12,19 @@ namespace
     };
 }
 
-juce::StringArray InputFiles::expand (const juce::StringArray& arguments, juce::StringArray& foldersWithoutAudio,
-                                      juce::StringArray* relativeNames)
+std::vector<InputFile> InputFiles::expand (const std::vector<InputFile>& arguments, juce::StringArray& foldersWithoutAudio,
+                                           juce::StringArray* relativeNames)
 {
-    juce::StringArray files;
+    std::vector<InputFile> files;
     juce::StringArray names;
 
     for (const auto& argument : arguments)
     {
-        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argument);
+        const auto& folder = argument.location;
 
         if (! folder.isDirectory())
         {
-            files.add (argument);
+            files.push_back (argument);
             names.add (folder.getFileName());
             continue;
         }
@@ -32,12 +32,12 @@ juce::StringArray InputFiles::expand (const juce::StringArray& arguments, juce::
         const auto found = audioFilesIn (folder);
 
         if (found.isEmpty())
-            foldersWithoutAudio.add (argument);
+            foldersWithoutAudio.add (argument.name);
 
-        const auto prefix = argument.endsWithChar ('/') ? argument : argument + "/";
+        const auto prefix = argument.name.endsWithChar ('/') ? argument.name : argument.name + "/";
 
         for (const auto& relativePath : found)
-            files.add (prefix + relativePath);
+            files.push_back ({ prefix + relativePath, folder.getChildFile (relativePath) });
 
         names.addArray (found);
     }

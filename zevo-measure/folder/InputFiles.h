@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "InputFile.h"
+
+#include <vector>
 
 /** Turns the file and folder arguments of zevo-measure into the files to measure. */
 class InputFiles
@@ -13,8 +15,8 @@ public:
         foldersWithoutAudio. When asked for, relativeNames gets the name of
         each file under the argument that gave it: its path within the folder,
         or the file's own name for a file argument. */
-    static juce::StringArray expand (const juce::StringArray& arguments, juce::StringArray& foldersWithoutAudio,
-                                     juce::StringArray* relativeNames = nullptr);
+    static std::vector<InputFile> expand (const std::vector<InputFile>& arguments, juce::StringArray& foldersWithoutAudio,
+                                          juce::StringArray* relativeNames = nullptr);
 
 private:
     static juce::StringArray audioFilesIn (const juce::File& folder);

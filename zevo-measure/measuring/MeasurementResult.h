@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meter/HistoryPoint.h"
 #include "meter/LoudnessRangeBounds.h"
 #include "meter/MeterSnapshot.h"
 #include "analysis/SpeakerLayout.h"
@@ -8,16 +9,6 @@
 
 #include <cstdint>
 #include <vector>
-
-/** One point of the 100 ms loudness history. */
-struct HistoryPoint
-{
-    double seconds = 0.0;
-    float momentaryLufs = MeterSnapshot::negativeInfinity;
-    float shortTermLufs = MeterSnapshot::negativeInfinity;
-    /** The highest true peak within the step. */
-    float truePeakDbtp = MeterSnapshot::negativeInfinity;
-};
 
 /** What measuring one file gave: the final readings and the processor's status,
     or why the file could not be measured. */

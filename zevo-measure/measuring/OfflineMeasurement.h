@@ -2,7 +2,7 @@
 
 #include "MeasurementResult.h"
 #include "reading/AudioFileOpener.h"
-#include "reading/CheckedAudioReader.h"
+#include "reading/checked/CheckedAudioReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,7 +1,7 @@
 #include "QcDetails.h"
 
-#include "LevelText.h"
 #include "analysis/LoudnessUnits.h"
+#include "profiles/LevelText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "AudioFileOpener.h"
 
-#include "AiffHeader.h"
-#include "FFmpegFileReader.h"
-#include "FlacFileReader.h"
-#include "PcmFileReader.h"
-#include "VorbisFileReader.h"
-#include "WavHeader.h"
+#include "reading/ffmpeg/FFmpegFileReader.h"
+#include "reading/native/AiffHeader.h"
+#include "reading/native/FlacFileReader.h"
+#include "reading/native/PcmFileReader.h"
+#include "reading/native/VorbisFileReader.h"
+#include "reading/native/WavHeader.h"
 
 namespace
 {

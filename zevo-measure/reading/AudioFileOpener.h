@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CheckedAudioReader.h"
+#include "reading/checked/CheckedAudioReader.h"
 
 #include <memory>
 

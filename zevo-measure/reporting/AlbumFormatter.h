@@ -1,7 +1,7 @@
 #pragma once
 
 #include "correcting/LoudnessGain.h"
-#include "measuring/DeliveryTarget.h"
+#include "profiles/DeliveryTarget.h"
 
 #include <optional>
 

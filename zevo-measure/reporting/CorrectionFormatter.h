@@ -1,6 +1,6 @@
 #pragma once
 
-#include "measuring/DeliveryTarget.h"
+#include "profiles/DeliveryTarget.h"
 #include "correcting/FileCorrection.h"
 
 /** Turns the correction of one file by zevo-measure --normalize into the texts

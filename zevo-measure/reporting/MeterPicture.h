@@ -1,6 +1,6 @@
 #pragma once
 
-#include "measuring/DeliveryTarget.h"
+#include "profiles/DeliveryTarget.h"
 #include "measuring/MeasurementResult.h"
 
 #include <juce_graphics/juce_graphics.h>

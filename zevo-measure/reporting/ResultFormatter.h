@@ -1,6 +1,6 @@
 #pragma once
 
-#include "measuring/DeliveryTarget.h"
+#include "profiles/DeliveryTarget.h"
 #include "measuring/MeasurementResult.h"
 
 /** Turns measurement results into the texts zevo-measure prints or writes. */

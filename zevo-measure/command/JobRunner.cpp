@@ -1,0 +1,179 @@
+#include "JobRunner.h"
+
+#include "ExitStatus.h"
+#include "correcting/FileNormalizer.h"
+#include "measuring/BlockGating.h"
+#include "reporting/CorrectionFormatter.h"
+#include "reporting/MeterPicture.h"
+#include "reporting/ResultFormatter.h"
+#include "signals/ReferenceProgrammeReader.h"
+
+namespace
+{
+    int statusOf (const MeasurementResult& result, const DeliveryTarget* delivery)
+    {
+        switch (result.outcome)
+        {
+            case MeasurementResult::Outcome::measured:
+                return delivery != nullptr && ! delivery->judge (result.snapshot, result.history).compliant ? ExitStatus::verdictFailed
+                                                                                            : ExitStatus::allMeasured;
+            case MeasurementResult::Outcome::analysisFailed: return ExitStatus::analysisFailed;
+            case MeasurementResult::Outcome::damaged:
+            case MeasurementResult::Outcome::unreadable:     return ExitStatus::fileNotMeasured;
+        }
+        return ExitStatus::fileNotMeasured;
+    }
+
+    /** A corrected file is judged by its copy; one whose copy could not be
+        written counts as a file not measured. */
+    int statusOf (const MeasurementResult& result, const FileCorrection* correction, const DeliveryTarget* delivery)
+    {
+        if (correction != nullptr && correction->failed)
+            return ExitStatus::fileNotMeasured;
+
+        return correction != nullptr && correction->output ? statusOf (*correction->output, delivery)
+                                                           : statusOf (result, delivery);
+    }
+
+    bool isCorrected (const Job& job)
+    {
+        return job.outputs.corrected != juce::File();
+    }
+}
+
+JobRunner::JobRunner (const MeasureArguments& argumentsToFollow)
+    : arguments (argumentsToFollow),
+      delivery (arguments.delivery ? &*arguments.delivery : nullptr)
+{
+}
+
+FileReport JobRunner::run (const Job& job, OfflineMeasurement::ProgressCallback onProgress) const
+{
+    const OfflineMeasurement measurement (arguments.blockSize, std::move (onProgress), arguments.channelOrder);
+    auto result = measure (job, measurement);
+
+    std::optional<LoudnessGain> albumGain;
+    if (arguments.albumGainDb)
+        albumGain = LoudnessGain { *arguments.albumGainDb, false };
+
+    std::optional<FileCorrection> correction;
+    if (isCorrected (job) && result.outcome == MeasurementResult::Outcome::measured)
+        correction = FileNormalizer (*arguments.delivery, measurement, arguments.losslessFormat, albumGain)
+                         .correct (job.input.location, result, job.outputs.corrected, arguments.overwrite);
+
+    return reportOn (result, correction ? &*correction : nullptr, job);
+}
+
+MeasurementResult JobRunner::measure (const Job& job, const OfflineMeasurement& measurement) const
+{
+    auto result = [&]
+    {
+        if (job.input.name == MeasureArguments::standardInput)
+            return measurement.measureStandardInput (arguments.audioStream);
+
+        if (job.input.name.isNotEmpty())
+            return measurement.measureFile (job.input.location, arguments.audioStream);
+
+        ReferenceProgrammeReader reference;
+        return measurement.measureReader (ReferenceProgrammeReader::getDescription(), reference);
+    }();
+
+    result.name = job.input.name.isEmpty() ? ReferenceProgrammeReader::getDescription() : job.input.name;
+    return result;
+}
+
+FileReport JobRunner::reportOn (const MeasurementResult& result, const FileCorrection* correction, const Job& job) const
+{
+    FileReport report;
+    report.status = statusOf (result, correction, delivery);
+    report.csvRow = csvRowFor (result, correction, job);
+    report.audioSeconds = result.snapshot.measuredSeconds;
+
+    if (arguments.album)
+    {
+        // The album's verdict is given once for all its files, by its loudness and its copies' true peaks.
+        report.albumShare = albumShareOf (correction == nullptr ? &result : correction->output ? &*correction->output : nullptr);
+        report.status = report.status == ExitStatus::verdictFailed ? ExitStatus::allMeasured : report.status;
+    }
+
+    if (result.warning.isNotEmpty())
+        report.errors << result.name << ": warning: " << result.warning << "\n";
+
+    if (result.outcome != MeasurementResult::Outcome::measured)
+        report.errors << ResultFormatter::toErrorLine (result) << "\n";
+
+    if (result.outcome == MeasurementResult::Outcome::unreadable)
+        return report;
+
+    if (correction != nullptr && correction->failed)
+        report.errors << job.outputs.corrected.getFullPathName() << ": " << correction->notWritten << "\n";
+
+    const auto moreJson = correction != nullptr ? CorrectionFormatter (*delivery).toJsonFields (*correction) : juce::StringArray();
+    const auto moreRows = correction != nullptr ? CorrectionFormatter (*delivery).toTableRows (*correction) : juce::String();
+    report.output << (arguments.json ? ResultFormatter::toJson (result, delivery, moreJson)
+                                     : ResultFormatter::toTable (result, delivery) + moreRows) << "\n";
+
+    // The history and the picture show the corrected copy where one was written.
+    const auto& shown = correction != nullptr && correction->output ? *correction->output : result;
+    const bool historyWritten = writeHistory (job.outputs.history, shown, report);
+    const bool pictureWritten = writePicture (job.outputs.picture, arguments.pictureWidth, delivery, shown, report);
+
+    if (! (historyWritten && pictureWritten))
+        report.status = ExitStatus::moreSerious (report.status, ExitStatus::fileNotMeasured);
+
+    return report;
+}
+
+FileReport JobRunner::failed (const Job& job, const juce::String& failure) const
+{
+    MeasurementResult result;
+    result.name = job.input.name;
+    result.outcome = MeasurementResult::Outcome::unreadable;
+    result.problem = "not measured: the measuring process " + failure;
+
+    FileReport report;
+    report.status = ExitStatus::fileNotMeasured;
+    report.csvRow = csvRowFor (result, nullptr, job);
+    report.errors << ResultFormatter::toErrorLine (result) << "\n";
+    return report;
+}
+
+std::optional<FileReport::AlbumShare> JobRunner::albumShareOf (const MeasurementResult* result)
+{
+    if (result == nullptr || result->outcome != MeasurementResult::Outcome::measured || result->invalidSamples > 0)
+        return std::nullopt;
+
+    return FileReport::AlbumShare { BlockGating::momentaryBlocks (*result), result->snapshot.truePeakMaxDbtp };
+}
+
+juce::String JobRunner::csvRowFor (const MeasurementResult& result, const FileCorrection* correction, const Job& job) const
+{
+    const auto row = ResultFormatter::toCsvRow (result, delivery);
+    return isCorrected (job) ? row + "," + CorrectionFormatter (*delivery).toCsvFields (correction) : row;
+}
+
+bool JobRunner::writeHistory (const juce::File& historyFile, const MeasurementResult& result, FileReport& report)
+{
+    if (historyFile == juce::File())
+        return true;
+
+    // Written to a temporary file and renamed: an interrupted run leaves no half-written history.
+    if (historyFile.replaceWithText (ResultFormatter::toHistoryCsv (result), false, false, "\n"))
+        return true;
+
+    report.errors << historyFile.getFullPathName() << ": cannot write the history file\n";
+    return false;
+}
+
+bool JobRunner::writePicture (const juce::File& pictureFile, int width, const DeliveryTarget* deliveryShown,
+                              const MeasurementResult& result, FileReport& report)
+{
+    if (pictureFile == juce::File())
+        return true;
+
+    if (writeMeterPicture (result, pictureFile, width, deliveryShown))
+        return true;
+
+    report.errors << pictureFile.getFullPathName() << ": cannot write the picture\n";
+    return false;
+}

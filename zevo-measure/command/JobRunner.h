@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Job.h"
+#include "correcting/FileCorrection.h"
+#include "measuring/OfflineMeasurement.h"
+#include "reporting/FileReport.h"
+
+/** Runs one job as the arguments ask: measures the file (standard input, or
+    the built-in reference programme for a job without a file), writes its
+    corrected copy and measures that again, writes its history and picture
+    files, and gives what is to be printed of it and its exit status. */
+class JobRunner
+{
+public:
+    explicit JobRunner (const MeasureArguments&);
+
+    /** onProgress is told how far the measurement of the file has come. */
+    FileReport run (const Job&, OfflineMeasurement::ProgressCallback onProgress = {}) const;
+
+    /** The report of a job whose measuring process ended as the failure says. */
+    FileReport failed (const Job&, const juce::String& failure) const;
+
+private:
+    MeasurementResult measure (const Job&, const OfflineMeasurement&) const;
+    FileReport reportOn (const MeasurementResult&, const FileCorrection*, const Job&) const;
+    juce::String csvRowFor (const MeasurementResult&, const FileCorrection*, const Job&) const;
+    static std::optional<FileReport::AlbumShare> albumShareOf (const MeasurementResult*);
+    static bool writeHistory (const juce::File& historyFile, const MeasurementResult&, FileReport&);
+    static bool writePicture (const juce::File& pictureFile, int width, const DeliveryTarget*, const MeasurementResult&, FileReport&);
+
+    const MeasureArguments& arguments;
+    const DeliveryTarget* delivery;
+};
