@@ -25,7 +25,8 @@ int main (int argc, char** argv)
     MeasureArguments parsed;
     if (! parsed.parse (arguments))
     {
-        std::cerr << "zevo-measure: " << parsed.getError() << "\n" << MeasureArguments::getUsage();
+        std::cerr << "zevo-measure: " << parsed.getError() << "\n"
+                  << "Try 'zevo-measure --help' for the options.\n";
         return ExitStatus::usageError;
     }
 

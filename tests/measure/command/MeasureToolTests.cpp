@@ -184,6 +184,10 @@ TEST_F (AudioFileFolder, ToolReportsEveryFileAndExitsWithTheMostSeriousOutcome)
         EXPECT_TRUE (run.output.contains (c.message)) << context;
     }
 
+    const auto usageError = runTool ({ "--loud" });
+    EXPECT_TRUE (usageError.output.contains ("Try 'zevo-measure --help'")) << usageError.output;
+    EXPECT_FALSE (usageError.output.contains ("Exit status:")) << "a usage error names the fault, not the whole help";
+
     const auto goodJson = firstJsonObject (runTool ({ "--json", missing.getFullPathName(), good.getFullPathName() }).output);
     EXPECT_EQ (goodJson["file"].toString(), good.getFullPathName()) << "the readable file is still measured";
     EXPECT_DOUBLE_EQ ((double) goodJson["measuredSeconds"], 0.5);
