@@ -324,16 +324,19 @@ namespace
     }
 }
 
-TEST_F (AudioFileFolder, InterruptStopsTheWorkersAndWritesNoSummary)
+TEST_F (AudioFileFolder, InterruptStopsTheWorkersAndWritesNoSummaryNorReport)
 {
     const auto minute = varyingProgramme (2, 48000 * 60, 48000.0);
     for (int i = 0; i < 3; ++i)
         writeWav ("long-" + juce::String (i) + ".wav", minute, 48000.0);
 
     const auto csv = folder.getChildFile ("summary.csv");
-    const std::string tool (ZEVO_MEASURE_PATH), jobs ("--jobs"), two ("2"), csvOption ("--csv");
+    const auto page = folder.getChildFile ("summary.html");
+    const std::string tool (ZEVO_MEASURE_PATH), jobs ("--jobs"), two ("2"), csvOption ("--csv"), reportOption ("--report");
     const std::string csvPath (csv.getFullPathName().toStdString()), folderPath (folder.getFullPathName().toStdString());
-    const char* argv[] { tool.c_str(), jobs.c_str(), two.c_str(), csvOption.c_str(), csvPath.c_str(), folderPath.c_str(), nullptr };
+    const std::string pagePath (page.getFullPathName().toStdString());
+    const char* argv[] { tool.c_str(), jobs.c_str(), two.c_str(), csvOption.c_str(), csvPath.c_str(),
+                         reportOption.c_str(), pagePath.c_str(), folderPath.c_str(), nullptr };
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
@@ -352,8 +355,9 @@ TEST_F (AudioFileFolder, InterruptStopsTheWorkersAndWritesNoSummary)
     EXPECT_TRUE (testsignals::waitUntil ([&] { return processesMentioning (workerFiles).empty(); }, 1000))
         << "workers left running";
     EXPECT_FALSE (csv.exists());
+    EXPECT_FALSE (page.exists());
     EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*summary*").isEmpty())
-        << "no temporary summary left behind";
+        << "no temporary summary or report left behind";
 }
 
 TEST_F (AudioFileFolder, HistoryFileHoldsOnePointPer100Ms)
