@@ -2,7 +2,8 @@
 
 #include "HtmlText.h"
 #include "ResultFormatter.h"
-#include "profiles/LevelText.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -19,7 +20,7 @@ table{border-collapse:collapse}th,td{padding:3px 8px;text-align:left;vertical-al
 .verdict .word{font-weight:bold}.why{color:var(--muted)}
 .pass .word{color:var(--pass)}.fail .word{color:var(--fail)}.damaged .word,.unreadable .word{color:var(--damaged)}
 #tools{margin-top:14px}#tools input{width:280px}
-section.file{border-top:3px solid #d8dee4;margin-top:28px;padding-top:12px}
+section.file{border-top:3px solid #d8dee4;margin-top:28px;padding-top:12px;content-visibility:auto;contain-intrinsic-size:auto 1250px}
 p.verdict{font-size:16px;margin:4px 0}ul.reasons{margin:0 0 6px}
 .columns{display:flex;flex-wrap:wrap;gap:24px}.readings th,.channels th{font-weight:normal;color:var(--muted)}
 .events{flex:1;min-width:260px}.events ul.times{margin:0;padding-left:18px;max-height:9.5em;overflow:auto}.none{margin:0}
@@ -32,7 +33,7 @@ svg text{font:11px "DejaVu Sans",sans-serif;fill:#5f6368}
 .true-peak{stroke:#e8710a;stroke-width:1;fill:none}.key.true-peak{color:#e8710a}
 .bars rect{fill:#8ab4f8}.target{stroke:#1a7f37;stroke-width:2}
 @media print{body{margin:0;max-width:none;font-size:11px}#tools{display:none}
-section.file{break-before:page;border:0;margin:0;padding:0}.events ul.times{max-height:none}
+section.file{break-before:page;border:0;margin:0;padding:0;content-visibility:visible}.events ul.times{max-height:none}
 #files th::after{content:""!important}a{color:inherit;text-decoration:none}}
 )css";
 
@@ -120,8 +121,9 @@ void HtmlReport::writeTo (juce::OutputStream& out) const
 juce::String HtmlReport::headerHtml() const
 {
     juce::String html = "<header><h1>Loudness report</h1>";
-    html << "<p class=\"muted\">Written " << header.written.formatted ("%Y-%m-%d %H:%M:%S") << " "
-         << HtmlText::escape (header.written.getUTCOffsetString (true)) << " by "
+    const auto offset = header.written.getUTCOffsetString (true);
+    html << "<p class=\"muted\">Written " << header.written.formatted ("%Y-%m-%d %H:%M:%S") << " UTC"
+         << (offset == "Z" ? juce::String() : HtmlText::escape (offset)) << " by "
          << HtmlText::escape (header.versions.replace ("\n", "; ").trimCharactersAtEnd ("; ")) << "</p>";
     html << "<p>" << checkText() << "</p>";
 

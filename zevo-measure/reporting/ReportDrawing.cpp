@@ -126,7 +126,8 @@ namespace
                 return;
             }
 
-            path << (drawing ? "L" : "M") << number (x) << " " << number (historyY (level));
+            // After the first point, "x y" pairs continue the line without a command letter.
+            path << (drawing ? " " : "M") << juce::roundToInt (x) << " " << number (historyY (level));
             drawing = true;
         }
     };
@@ -146,7 +147,7 @@ juce::String ReportDrawing::history (const std::vector<HistoryPoint>& points, co
         const auto x = left + ((double) (first + end) / 2.0) / (double) points.size() * (right - left);
 
         if (std::isfinite (column.momentaryHigh))
-            momentary << "M" << number (x) << " " << number (historyY (column.momentaryHigh))
+            momentary << "M" << juce::roundToInt (x) << " " << number (historyY (column.momentaryHigh))
                       << "V" << number (historyY (column.momentaryLow) + 1.0);
 
         shortTerm.add (x, column.shortTerm);

@@ -63,7 +63,7 @@ TEST (ReportDrawing, HistoryIsThinnedToTheScreenAndKeepsItsPeaks)
 
     // +2 dBTP lies 1/63 of the plot below its top at +3: y = 10 + 262 / 63.
     const auto truePeakPath = svg.fromFirstOccurrenceOf ("class=\"true-peak\" d=\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
-    EXPECT_TRUE (truePeakPath.contains (" 14.2L")) << "the single loud step survives the thinning";
+    EXPECT_TRUE (truePeakPath.contains (" 14.2 ")) << "the single loud step survives the thinning";
 }
 
 namespace
