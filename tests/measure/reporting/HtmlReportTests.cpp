@@ -262,3 +262,26 @@ TEST_F (AudioFileFolder, UnwritableReportPathIsAUsageError)
         EXPECT_FALSE (run.output.contains ("{\"file\"")) << "nothing was measured";
     }
 }
+
+// Each share of a run over several machines writes a page of its own files,
+// which says it is a share.
+TEST_F (AudioFileFolder, EachShareWritesItsOwnPage)
+{
+    for (const char* name : { "a.wav", "b.wav", "c.wav" })
+        writeWav (name, sineAt (0.1f, 48000.0, 1.0), 48000.0);
+
+    for (const auto& share : { juce::String ("1/2"), juce::String ("2/2") })
+    {
+        const auto page = folder.getChildFile ("qc-" + share.upToFirstOccurrenceOf ("/", false, false) + ".html");
+        const auto run = runTool ({ "--quiet", "--shard", share, "--report", page.getFullPathName(), folder.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+
+        const auto html = page.loadFileAsString();
+        const bool first = share == "1/2";
+        EXPECT_TRUE (html.contains ("The files of share " + juce::String (first ? 1 : 2) + " of 2 only"));
+        EXPECT_EQ (html.contains ("/a.wav</bdi>"), first);
+        EXPECT_EQ (html.contains ("/b.wav</bdi>"), ! first);
+        EXPECT_EQ (html.contains ("/c.wav</bdi>"), first);
+        EXPECT_TRUE (html.contains (first ? "2 files: " : "1 file: "));
+    }
+}
