@@ -171,7 +171,11 @@ juce::String HtmlReport::countsHtml() const
         const auto count = std::count_if (entries.begin(), entries.end(),
                                           [&] (const auto& entry) { return entry.kind == kind.id; });
 
-        if (count > 0 || juce::StringRef (kind.id) != juce::StringRef ("measured"))
+        // A run with a target counts its files as PASS or FAIL, one without as measured.
+        const bool judged = juce::StringRef (kind.id) == juce::StringRef ("pass") || juce::StringRef (kind.id) == juce::StringRef ("fail");
+        const bool measuredOnly = juce::StringRef (kind.id) == juce::StringRef ("measured");
+
+        if (header.delivery != nullptr ? ! measuredOnly : ! judged)
             html << "<span class=\"verdict " << kind.id << "\"><span class=\"word\">" << (int) count << " " << kind.label
                  << "</span></span>";
     }

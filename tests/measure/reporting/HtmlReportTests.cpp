@@ -245,6 +245,8 @@ TEST_F (AudioFileFolder, RunWithoutAReadableFileStillWritesItsPage)
     const auto html = page.loadFileAsString();
     EXPECT_TRUE (html.contains ("No file could be measured."));
     EXPECT_TRUE (html.contains (">1 not readable<"));
+    EXPECT_TRUE (html.contains (">0 measured<"));
+    EXPECT_FALSE (html.contains (" PASS<")) << "no verdicts are counted without a target";
     EXPECT_TRUE (html.contains ("<tr data-kind=\"unreadable\">"));
     EXPECT_TRUE (html.contains ("Measured without a target"));
 }
