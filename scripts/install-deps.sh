@@ -15,6 +15,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth sox
+    chromium poppler-utils
     lv2-dev lilv-utils sordi
     libtomlplusplus-dev
     help2man bash-completion

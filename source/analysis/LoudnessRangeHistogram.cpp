@@ -7,11 +7,17 @@
 namespace
 {
     constexpr double relativeGateFactor = 0.01; // -20 LU
+    constexpr double lowestLufs = -70.0;
+
+    double loudnessOfBin (int bin)
+    {
+        return lowestLufs + (double) bin / LoudnessRangeHistogram::binsPerLu;
+    }
 
     struct BinEnergies
     {
         std::array<double, LoudnessRangeHistogram::binCount> lowerBound;
-        std::array<double, LoudnessRangeHistogram::binCount> centre;
+        std::array<double, LoudnessRangeHistogram::binCount> standsFor;
     };
 
     const BinEnergies& binEnergies()
@@ -19,11 +25,12 @@ namespace
         static const BinEnergies table = []
         {
             BinEnergies t;
+            const double halfBin = 0.5 / LoudnessRangeHistogram::binsPerLu;
 
             for (int i = 0; i < LoudnessRangeHistogram::binCount; ++i)
             {
-                t.lowerBound[(size_t) i] = energyOfLoudness ((double) i / 10.0 - 70.0);
-                t.centre[(size_t) i] = energyOfLoudness ((double) i / 10.0 - 69.95);
+                t.lowerBound[(size_t) i] = energyOfLoudness (i == 0 ? lowestLufs : loudnessOfBin (i) - halfBin);
+                t.standsFor[(size_t) i] = energyOfLoudness (loudnessOfBin (i));
             }
 
             return t;
@@ -38,11 +45,18 @@ namespace
         const auto& bounds = binEnergies().lowerBound;
         return (int) (std::upper_bound (bounds.begin(), bounds.end(), energy) - bounds.begin()) - 1;
     }
+
+    int lowestBit (int k)
+    {
+        return k & -k;
+    }
 }
 
 void LoudnessRangeHistogram::clear()
 {
-    counts.fill (0);
+    tree.fill (0);
+    total = 0;
+    energySum = 0.0;
     percentiles.reset();
 }
 
@@ -51,7 +65,13 @@ void LoudnessRangeHistogram::addShortTermEnergy (double energy)
     if (! (energy >= binEnergies().lowerBound[0]))
         return;
 
-    ++counts[(size_t) binOfEnergy (energy)];
+    const int bin = binOfEnergy (energy);
+
+    for (int k = bin + 1; k <= binCount; k += lowestBit (k))
+        ++tree[(size_t) k];
+
+    ++total;
+    energySum += binEnergies().standsFor[(size_t) bin];
 
     // Read far more often than values arrive (on every reading, against once
     // per 100 ms of audio), so the percentiles are found here.
@@ -75,53 +95,61 @@ std::optional<LoudnessRangeHistogram::GatedPercentiles> LoudnessRangeHistogram::
     if (firstBin < 0)
         return std::nullopt;
 
-    std::uint64_t gatedCount = 0;
-
-    for (int i = firstBin; i < binCount; ++i)
-        gatedCount += counts[(size_t) i];
+    const auto below = countBelow (firstBin);
+    const auto gatedCount = total - below;
 
     if (gatedCount == 0)
         return std::nullopt;
 
     const auto lowRank = (std::uint64_t) ((double) (gatedCount - 1) * 0.1 + 0.5);
     const auto highRank = (std::uint64_t) ((double) (gatedCount - 1) * 0.95 + 0.5);
-    const auto& centre = binEnergies().centre;
 
-    return GatedPercentiles { loudnessOfEnergy (centre[(size_t) binAtRank (firstBin, lowRank)]),
-                              loudnessOfEnergy (centre[(size_t) binAtRank (firstBin, highRank)]) };
+    return GatedPercentiles { loudnessOfBin (binAtRank (below + lowRank)), loudnessOfBin (binAtRank (below + highRank)) };
 }
 
 int LoudnessRangeHistogram::firstBinAboveRelativeGate() const
 {
-    const auto& centre = binEnergies().centre;
-    double energySum = 0.0;
-    std::uint64_t total = 0;
-
-    for (int i = 0; i < binCount; ++i)
-    {
-        energySum += (double) counts[(size_t) i] * centre[(size_t) i];
-        total += counts[(size_t) i];
-    }
-
     if (total == 0)
         return -1;
 
+    const auto& energies = binEnergies();
     const double gate = relativeGateFactor * (energySum / (double) total);
 
-    if (gate < binEnergies().lowerBound[0])
+    if (gate < energies.lowerBound[0])
         return 0;
 
     const int gateBin = binOfEnergy (gate);
-    return gate > centre[(size_t) gateBin] ? gateBin + 1 : gateBin;
+    return gate > energies.standsFor[(size_t) gateBin] ? gateBin + 1 : gateBin;
 }
 
-int LoudnessRangeHistogram::binAtRank (int firstBin, std::uint64_t rank) const
+std::uint64_t LoudnessRangeHistogram::countBelow (int bin) const
 {
-    std::uint64_t runningTotal = 0;
-    int bin = firstBin;
+    std::uint64_t count = 0;
 
-    while (runningTotal <= rank)
-        runningTotal += counts[(size_t) bin++];
+    for (int k = bin; k > 0; k -= lowestBit (k))
+        count += tree[(size_t) k];
 
-    return bin - 1;
+    return count;
+}
+
+int LoudnessRangeHistogram::binAtRank (std::uint64_t rank) const
+{
+    // Descends the tree to the last bin whose values below it number at most rank.
+    int position = 0;
+    int step = 1;
+    while (step * 2 <= binCount)
+        step *= 2;
+
+    for (; step > 0; step /= 2)
+    {
+        const int next = position + step;
+
+        if (next <= binCount && tree[(size_t) next] <= rank)
+        {
+            position = next;
+            rank -= tree[(size_t) next];
+        }
+    }
+
+    return position;
 }

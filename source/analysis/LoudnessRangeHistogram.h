@@ -5,16 +5,22 @@
 #include <optional>
 
 /** The distribution behind the loudness range (EBU Tech 3342): short-term
-    energies counted in 1000 bins of 0.1 LU from -70 LUFS up, then gated at
-    -20 LU below their mean, and read at the 10th and 95th percentile.
+    energies counted in bins of 0.01 LU from -70 LUFS up, then gated at -20 LU
+    below their mean, and read at the 10th and 95th percentile.
 
-    Bin i holds energies from the loudness -70 + i / 10 LUFS up to the next
-    bin; it stands for the loudness at its centre, -69.95 + i / 10 LUFS.
-    Anything louder than the last bin's lower bound is counted in the last bin. */
+    Bin i stands for the loudness -70 + i / 100 LUFS and holds the values that
+    round to it, so the range's ends are the short-term loudness to the
+    hundredth, the precision of every other reading (a steady -23.00 LUFS tone
+    has both ends at -23.00). Bin 0 starts at the -70 LUFS gate; anything
+    louder than the last bin's lower bound is counted in the last bin.
+
+    The counts sit in a Fenwick tree, so that counting a value and reading the
+    percentiles take a few dozen steps, not a walk over every bin. */
 class LoudnessRangeHistogram
 {
 public:
-    static constexpr int binCount = 1000;
+    static constexpr int binsPerLu = 100;
+    static constexpr int binCount = 100 * binsPerLu; // -70 … +29.99 LUFS
 
     void clear();
 
@@ -38,8 +44,15 @@ public:
 private:
     std::optional<GatedPercentiles> findGatedPercentiles() const;
     int firstBinAboveRelativeGate() const;
-    int binAtRank (int firstBin, std::uint64_t rank) const;
+    /** The number of values counted in the bins below this one. */
+    std::uint64_t countBelow (int bin) const;
+    /** The bin holding the value of this rank (from 0) in loudness order. */
+    int binAtRank (std::uint64_t rank) const;
 
-    std::array<std::uint64_t, binCount> counts {};
+    // Fenwick tree over the bins' counts: element k (from 1) sums the bins
+    // k - lowbit(k) to k - 1.
+    std::array<std::uint64_t, binCount + 1> tree {};
+    std::uint64_t total = 0;
+    double energySum = 0.0;
     std::optional<GatedPercentiles> percentiles;
 };

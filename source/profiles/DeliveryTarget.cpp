@@ -28,7 +28,7 @@ DeliveryTarget::Verdict DeliveryTarget::judge (const MeterSnapshot& readings, co
         verdict.deviationLu = LevelText::roundedAsShown (readings.integratedLufs - targetLufs);
 
         if (std::abs (verdict.deviationLu) > toleranceLu)
-            reasons.add (juce::String (std::abs (verdict.deviationLu), 1)
+            reasons.add (LevelText::number (std::abs (verdict.deviationLu), 1)
                          + (verdict.deviationLu > 0.0f ? " LU too loud" : " LU too quiet"));
     }
     else
@@ -40,7 +40,7 @@ DeliveryTarget::Verdict DeliveryTarget::judge (const MeterSnapshot& readings, co
     verdict.truePeakOver = readings.truePeakMaxDbtp > ceilingDbtp;
 
     if (verdict.truePeakOver)
-        reasons.add ("true peak +" + juce::String (readings.truePeakMaxDbtp - ceilingDbtp, 1) + " dB over the ceiling");
+        reasons.add ("true peak +" + LevelText::number (readings.truePeakMaxDbtp - ceilingDbtp, 1) + " dB over the ceiling");
 
     judgeRules (readings, history, reasons);
 
@@ -59,7 +59,7 @@ void DeliveryTarget::judgeRules (const MeterSnapshot& readings, const std::vecto
             return;
 
         juce::String reason;
-        reason << what << " reached " << juce::String (reached, 1) << " LUFS";
+        reason << what << " reached " << LevelText::number (reached, 1) << " LUFS";
 
         for (const auto& point : history)
             if (point.*series == reached)
@@ -77,10 +77,10 @@ void DeliveryTarget::judgeRules (const MeterSnapshot& readings, const std::vecto
     const auto range = LevelText::roundedAsShown (readings.loudnessRangeLu);
 
     if (minRangeLu && range < *minRangeLu)
-        reasons.add ("loudness range " + juce::String (range, 1) + " LU, the profile asks for at least "
+        reasons.add ("loudness range " + LevelText::number (range, 1) + " LU, the profile asks for at least "
                      + LevelText::limit (*minRangeLu) + " LU");
 
     if (maxRangeLu && range > *maxRangeLu)
-        reasons.add ("loudness range " + juce::String (range, 1) + " LU, the profile allows at most "
+        reasons.add ("loudness range " + LevelText::number (range, 1) + " LU, the profile allows at most "
                      + LevelText::limit (*maxRangeLu) + " LU");
 }

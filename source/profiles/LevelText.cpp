@@ -11,6 +11,12 @@ float LevelText::roundedAsShown (float value)
     return std::strtof (juce::String (value, 1).toRawUTF8(), nullptr) + 0.0f;
 }
 
+juce::String LevelText::number (double value, int decimals)
+{
+    const auto text = juce::String (value, decimals);
+    return text.startsWithChar ('-') && ! text.containsAnyOf ("123456789") ? text.substring (1) : text;
+}
+
 juce::String LevelText::clockTime (double seconds)
 {
     const auto tenths = (juce::int64) std::llround (seconds * 10.0);
@@ -24,8 +30,16 @@ juce::String LevelText::clockTime (double seconds)
     return juce::String (minutes / 60) + ":" + juce::String (minutes % 60).paddedLeft ('0', 2) + ":" + secondsText;
 }
 
+juce::String LevelText::hoursClockTime (double seconds)
+{
+    const auto text = clockTime (seconds);
+    return text.containsChar (':') && text.indexOfChar (':') == text.lastIndexOfChar (':')
+               ? "0:" + text.paddedLeft ('0', 7)
+               : text;
+}
+
 juce::String LevelText::limit (float value)
 {
-    const auto text = juce::String (LevelText::roundedAsShown (value), 1);
+    const auto text = number (value, 1);
     return text.endsWith (".0") ? text.dropLastCharacters (2) : text;
 }

@@ -75,9 +75,9 @@ juce::String ProfileTable::listing() const
     for (const auto& profile : profiles)
     {
         unpublished = unpublished || ! profile.tolerancePublished;
-        text << line (profile.name, juce::String (profile.targetLufs, 1) + " LUFS",
-                      plusMinus + juce::String (profile.toleranceLu, 1) + " LU" + (profile.tolerancePublished ? "" : "*"),
-                      juce::String (profile.ceilingDbtp, 1) + " dBTP", rulesText (profile), profile.source);
+        text << line (profile.name, LevelText::number (profile.targetLufs, 1) + " LUFS",
+                      plusMinus + LevelText::number (profile.toleranceLu, 1) + " LU" + (profile.tolerancePublished ? "" : "*"),
+                      LevelText::number (profile.ceilingDbtp, 1) + " dBTP", rulesText (profile), profile.source);
     }
 
     if (unpublished)

@@ -18,17 +18,17 @@ namespace
     };
 
     /** The ends of the loudness range of a set of short-term loudness values,
-        worked out plainly: each value rounded down to its 0.1 LU bin and
-        replaced by the bin's centre, bins above +30 LUFS merged into the last,
-        the -70 LUFS and relative gates applied to those centres, then the 10th
-        and 95th percentile read from the sorted list. */
+        worked out plainly: each value rounded to the hundredth of a LU,
+        values above +29.99 LUFS taken as +29.99, the -70 LUFS and relative
+        gates applied to those, then the 10th and 95th percentile read from
+        the sorted list. */
     PlainBounds plainRangeBounds (const std::vector<double>& shortTermLufs)
     {
         std::vector<double> centres;
 
         for (double lufs : shortTermLufs)
             if (lufs >= -70.0)
-                centres.push_back (-69.95 + std::min (std::floor ((lufs + 70.0) * 10.0), 999.0) / 10.0);
+                centres.push_back (-70.0 + std::min (std::round ((lufs + 70.0) * 100.0), 9999.0) / 100.0);
 
         if (centres.empty())
             return {};
@@ -141,8 +141,12 @@ INSTANTIATE_TEST_SUITE_P (Distributions, LoudnessRangeHistogramCases, ::testing:
                                            { -34.98, 1 }, { -34.48, 1 }, { -33.98, 1 }, { -33.48, 1 }, { -32.98, 1 },
                                            { -32.48, 1 }, { -31.98, 1 }, { -31.48, 1 }, { -30.98, 1 }, { -30.48, 1 },
                                            { -29.98, 1 } }, 8.5 },
-    // Louder than +30 LUFS counts in the last bin, centred on +29.95.
-    HistogramCase { "LouderThanTheLastBin", { { 25.02, 10 }, { 40.0, 10 } }, 4.9 }),
+    // Louder than +30 LUFS counts in the last bin, +29.99.
+    HistogramCase { "LouderThanTheLastBin", { { 25.02, 10 }, { 40.0, 10 } }, 4.97 },
+    // A steady level reads its own value at both ends, to the hundredth.
+    HistogramCase { "SteadyToTheHundredth", { { -23.0, 300 }, { -23.004, 300 }, { -22.996, 300 } }, 0.0 },
+    // Values a hundredth apart stay apart: the 3rd and the 20th of 21.
+    HistogramCase { "HundredthsApart", { { -30.10, 2 }, { -30.09, 1 }, { -30.08, 16 }, { -30.07, 1 }, { -30.00, 1 } }, 0.02 }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================

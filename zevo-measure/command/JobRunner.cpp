@@ -4,6 +4,7 @@
 #include "correcting/FileNormalizer.h"
 #include "measuring/BlockGating.h"
 #include "reporting/CorrectionFormatter.h"
+#include "reporting/HtmlFileEntry.h"
 #include "reporting/MeterPicture.h"
 #include "reporting/ResultFormatter.h"
 #include "signals/ReferenceProgrammeReader.h"
@@ -89,6 +90,9 @@ FileReport JobRunner::reportOn (const MeasurementResult& result, const FileCorre
     report.csvRow = csvRowFor (result, correction, job);
     report.audioSeconds = result.snapshot.measuredSeconds;
 
+    if (arguments.writesReport())
+        report.pageEntry = HtmlFileEntry::of (result, delivery);
+
     if (arguments.album)
     {
         // The album's verdict is given once for all its files, by its loudness and its copies' true peaks.
@@ -135,6 +139,10 @@ FileReport JobRunner::failed (const Job& job, const juce::String& failure) const
     report.status = ExitStatus::fileNotMeasured;
     report.csvRow = csvRowFor (result, nullptr, job);
     report.errors << ResultFormatter::toErrorLine (result) << "\n";
+
+    if (arguments.writesReport())
+        report.pageEntry = HtmlFileEntry::of (result, nullptr);
+
     return report;
 }
 

@@ -11,7 +11,7 @@ namespace
     const juce::StringArray valueOptions { "--block", "--history", "--png", "--width", "--jobs", "--csv", "--target",
                                            "--ceiling", "--tolerance", "--preset", "--profile", "--profiles-file",
                                            "--normalize", "--shard", "--stream", "--normalize-as", "--layout",
-                                           MeasureArguments::workerOption, MeasureArguments::measuringOption,
+                                           "--report", MeasureArguments::workerOption, MeasureArguments::measuringOption,
                                            MeasureArguments::albumGainOption };
 
     // The options that change what is measured or printed for one file: a
@@ -88,6 +88,9 @@ bool MeasureArguments::parse (const juce::StringArray& arguments)
 
     findPaths();
 
+    if (reportFile != juce::File() && ! worker && ! canWriteReport())
+        return false;
+
     // A worker takes the options its parent has checked already.
     return loadHouseProfiles() && settleDelivery() && (worker || checkCorrection());
 }
@@ -98,6 +101,7 @@ void MeasureArguments::findPaths()
     historyFile = find (historyPath);
     pictureFile = find (picturePath);
     csvFile = find (csvPath);
+    reportFile = find (reportPath);
     copiesFolder = find (normalizeFolder);
 
     for (const auto& file : files)
@@ -147,8 +151,12 @@ bool MeasureArguments::parseValueOption (const juce::String& option, const juce:
     if (value.isEmpty())
         return fail (option + " needs a file name");
 
+    // A worker only learns that the run writes a report: it adds each file's entry to its answers.
+    if (option == "--report")
+        measurementOptions.addArray ({ option, fromWorkingDirectory (value).getFullPathName() });
+
     (option == "--csv" ? csvPath : option == "--png" ? picturePath : option == "--normalize" ? normalizeFolder
-        : option == "--profiles-file" ? profilesFile : historyPath) = value;
+        : option == "--profiles-file" ? profilesFile : option == "--report" ? reportPath : historyPath) = value;
     return true;
 }
 
@@ -294,6 +302,23 @@ bool MeasureArguments::settleDelivery()
     return true;
 }
 
+bool MeasureArguments::canWriteReport()
+{
+    // Found out before anything is measured: a run of hours must not end without its report.
+    const auto folder = reportFile.getParentDirectory();
+
+    if (reportFile.isDirectory())
+        return fail ("--report " + reportPath.quoted() + " is a folder: name the page to write");
+
+    if (! folder.isDirectory())
+        return fail ("--report " + reportPath.quoted() + ": the folder " + folder.getFullPathName().quoted() + " does not exist");
+
+    if (! folder.hasWriteAccess() || (reportFile.exists() && ! reportFile.hasWriteAccess()))
+        return fail ("--report " + reportPath.quoted() + ": cannot write there");
+
+    return true;
+}
+
 bool MeasureArguments::checkCorrection()
 {
     const bool correcting = correctsFiles();
@@ -386,6 +411,8 @@ juce::String MeasureArguments::getUsage()
            "                    with several files, FILE-1.png, FILE-2.png, ...\n"
            "  --width W         width of the picture in pixels (936 to 1560, default 1040)\n"
            "  --csv FILE        write one row of readings and the verdict per file\n"
+           "  --report FILE     write an HTML report of the run: one self-contained page with\n"
+           "                    every file's verdict, readings, loudness history and overs\n"
            "  --jobs N          measure N files at a time (default: the number of cores)\n"
            "  --quiet           no progress line and no summary on stderr, only errors\n"
            "  --target LUFS     check each file: integrated loudness within the tolerance of\n"

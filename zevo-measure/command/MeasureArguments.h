@@ -83,8 +83,9 @@ public:
     juce::String historyPath;
     juce::String picturePath;
     juce::String csvPath;
+    juce::String reportPath;
     juce::String normalizeFolder;
-    juce::File historyFile, pictureFile, csvFile, copiesFolder;
+    juce::File historyFile, pictureFile, csvFile, reportFile, copiesFolder;
 
     int pictureWidth = defaultPictureWidth;
     /** --layout: the order of the files' channels, "itu", "film" or a comma list of speakers. */
@@ -106,6 +107,9 @@ public:
     juce::StringArray files;
     std::vector<InputFile> inputs;
 
+    /** Whether the run writes the HTML report, for which each file's report carries its entry. */
+    bool writesReport() const { return reportPath.isNotEmpty(); }
+
     /** Whether the run writes corrected copies (--normalize). */
     bool correctsFiles() const { return normalizeFolder.isNotEmpty(); }
 
@@ -125,6 +129,7 @@ private:
     bool parseChannelOrder (const juce::String& text);
     bool settleDelivery();
     bool checkCorrection();
+    bool canWriteReport();
     void findPaths();
     static std::optional<float> parseNumber (const juce::String& text);
     static juce::File fromWorkingDirectory (const juce::String& path);

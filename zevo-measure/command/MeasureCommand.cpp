@@ -124,11 +124,12 @@ void MeasureCommand::refuseAlbum (const std::vector<FileReport>& reports, const 
     for (const auto& report : reports)
         runOutput.emit (report);
 
-    errors << "zevo-measure: --album: no copy written: "
-           << (notMeasured.isEmpty() ? juce::String ("the album has no integrated loudness: too quiet or too short")
-                                     : "the album's loudness needs every file, and these could not be measured: "
-                                           + notMeasured.joinIntoString (", "))
-           << std::endl;
+    const auto refusal = "--album: no copy written: "
+                         + (notMeasured.isEmpty() ? juce::String ("the album has no integrated loudness: too quiet or too short")
+                                                  : "the album's loudness needs every file, and these could not be measured: "
+                                                        + notMeasured.joinIntoString (", "));
+    errors << "zevo-measure: " << refusal << std::endl;
+    runOutput.noteAlbum (refusal);
     runOutput.noteStatus (ExitStatus::fileNotMeasured);
 }
 
@@ -151,6 +152,7 @@ void MeasureCommand::writeAlbumCopies (const MeasureArguments& arguments, const 
 
     const AlbumFormatter formatter (*arguments.delivery);
     output << (arguments.json ? formatter.toJson (album) : formatter.toTable (album)) << "\n" << std::flush;
+    runOutput.noteAlbum (formatter.toTable (album));
 
     if (! formatter.judge (album).compliant)
         runOutput.noteStatus (ExitStatus::verdictFailed);

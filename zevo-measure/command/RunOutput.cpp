@@ -1,6 +1,8 @@
 #include "RunOutput.h"
 
 #include "ExitStatus.h"
+#include "ToolVersion.h"
+#include "reporting/HtmlReport.h"
 #include "reporting/CorrectionFormatter.h"
 #include "reporting/ResultFormatter.h"
 
@@ -30,6 +32,8 @@ void RunOutput::emit (const FileReport& report)
     output << report.output << std::flush;
     errors << report.errors << std::flush;
     csvRows.add (report.csvRow);
+    if (report.pageEntry)
+        pageEntries.push_back (*report.pageEntry);
     noteStatus (report.status);
 }
 
@@ -95,10 +99,54 @@ void RunOutput::showFolderProgress()
     errors << "\r" << folderProgress->progressLine ((nowMs() - folderStartMs) / 1000.0) << "\033[K" << std::flush;
 }
 
+void RunOutput::noteAlbum (const juce::String& albumText)
+{
+    album = albumText;
+}
+
 int RunOutput::finish (const MeasureArguments& arguments)
 {
+    writeCsv (arguments);
+    writeReport (arguments);
+    return status;
+}
+
+void RunOutput::writeReport (const MeasureArguments& arguments)
+{
+    if (! arguments.writesReport())
+        return;
+
+    HtmlReport::Header header;
+    header.written = juce::Time::getCurrentTime();
+    header.versions = ToolVersion::describe();
+    header.album = album;
+
+    if (arguments.delivery)
+    {
+        header.delivery = &*arguments.delivery;
+        if (const auto* profile = arguments.profiles.find (arguments.delivery->profileName))
+            header.profileSource = profile->source;
+    }
+
+    if (arguments.shard.count > 1)
+        header.share = "share " + juce::String (arguments.shard.index) + " of " + juce::String (arguments.shard.count);
+
+    HtmlReport page (header);
+    for (const auto& entry : pageEntries)
+        page.add (entry);
+
+    // Written to a temporary file and renamed, only once every file is measured.
+    if (! page.write (arguments.reportFile))
+    {
+        errors << arguments.reportFile.getFullPathName() << ": cannot write the report" << std::endl;
+        noteStatus (ExitStatus::fileNotMeasured);
+    }
+}
+
+void RunOutput::writeCsv (const MeasureArguments& arguments)
+{
     if (arguments.csvPath.isEmpty())
-        return status;
+        return;
 
     // Written to a temporary file and renamed, only once every file is measured.
     const auto header = ResultFormatter::csvHeader() + (arguments.correctsFiles() ? "," + CorrectionFormatter::csvHeader() : juce::String());
@@ -109,6 +157,4 @@ int RunOutput::finish (const MeasureArguments& arguments)
         errors << arguments.csvFile.getFullPathName() << ": cannot write the CSV file" << std::endl;
         noteStatus (ExitStatus::fileNotMeasured);
     }
-
-    return status;
 }

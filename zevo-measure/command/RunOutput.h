@@ -4,6 +4,8 @@
 #include "MeasureArguments.h"
 #include "reporting/FileReport.h"
 
+#include <vector>
+
 #include <iosfwd>
 #include <optional>
 
@@ -35,12 +37,17 @@ public:
     void fileDone (int index, const FileReport&);
     void endFolder (bool quiet);
 
-    /** Writes the CSV summary, if asked for, once every file is measured, and
-        gives the run's exit status. */
+    /** What --album says of the files taken together, for the HTML report. */
+    void noteAlbum (const juce::String& albumText);
+
+    /** Writes the CSV summary and the HTML report, if asked for, once every
+        file is measured, and gives the run's exit status. */
     int finish (const MeasureArguments&);
 
 private:
     void showFolderProgress();
+    void writeCsv (const MeasureArguments&);
+    void writeReport (const MeasureArguments&);
 
     std::ostream& output;
     std::ostream& errors;
@@ -53,4 +60,6 @@ private:
     double folderStartMs = 0.0;
     int status = 0;
     juce::StringArray csvRows;
+    std::vector<FileReport::PageEntry> pageEntries;
+    juce::String album;
 };

@@ -44,6 +44,9 @@ struct MeasurementResult
     /** The speakers of the channels in the order of the readings' per-channel values. */
     SpeakerLayout speakers;
     MeterSnapshot snapshot;
+    /** The whole file's sample peak and RMS, one value per channel in the
+        order of the speakers; the snapshot's are those of its last 100 ms. */
+    std::vector<float> samplePeakDbfs, rmsDbfs;
     LoudnessRangeBounds rangeBounds;
     std::uint64_t droppedFrames = 0;
     std::uint64_t invalidSamples = 0;

@@ -92,7 +92,8 @@ MeasurementResult OfflineMeasurement::measureReader (const juce::String& name, j
     processor.prepareToPlay (reader.sampleRate, blockSize);
 
     MeasurementResult result;
-    render (processor, reader, speakers, result.history);
+    FileLevels levels (channels);
+    render (processor, reader, speakers, result.history, levels);
     processor.releaseResources();
     collectNewHistory (processor, result.history);
 
@@ -109,6 +110,8 @@ MeasurementResult OfflineMeasurement::measureReader (const juce::String& name, j
     result.channels = channels;
     result.speakers = SpeakerLayout::of (speakers.getChannelSet());
     result.snapshot = processor.getSnapshot();
+    result.samplePeakDbfs = levels.samplePeakDbfs();
+    result.rmsDbfs = levels.rmsDbfs();
     result.rangeBounds = processor.getRangeBounds();
     result.droppedFrames = processor.getStatus().getDroppedFrames();
     result.invalidSamples = processor.getStatus().getInvalidSamples();
@@ -118,7 +121,7 @@ MeasurementResult OfflineMeasurement::measureReader (const juce::String& name, j
 }
 
 void OfflineMeasurement::render (ZEVOLoudnessProcessor& processor, juce::AudioFormatReader& reader,
-                                 const SpeakerLayout& speakers, std::vector<HistoryPoint>& history) const
+                                 const SpeakerLayout& speakers, std::vector<HistoryPoint>& history, FileLevels& levels) const
 {
     juce::AudioBuffer<float> buffer ((int) reader.numChannels, blockSize);
     juce::MidiBuffer midi;
@@ -147,6 +150,7 @@ void OfflineMeasurement::render (ZEVOLoudnessProcessor& processor, juce::AudioFo
 
         buffer.setSize (buffer.getNumChannels(), framesRead, true, false, true);
         auto ordered = orderChannels();
+        levels.add (ordered);
         processor.processBlock (ordered, midi);
         collectNewHistory (processor, history);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileLevels.h"
 #include "MeasurementResult.h"
 #include "reading/AudioFileOpener.h"
 #include "reading/checked/CheckedAudioReader.h"
@@ -43,7 +44,7 @@ private:
     static MeasurementResult unreadable (const juce::String& name, const juce::String& problem);
     SpeakerLayout layoutOf (const CheckedAudioReader&) const;
     juce::String layoutProblem (const SpeakerLayout&, int channels) const;
-    void render (ZEVOLoudnessProcessor&, juce::AudioFormatReader&, const SpeakerLayout&, std::vector<HistoryPoint>&) const;
+    void render (ZEVOLoudnessProcessor&, juce::AudioFormatReader&, const SpeakerLayout&, std::vector<HistoryPoint>&, FileLevels&) const;
     static void collectNewHistory (const ZEVOLoudnessProcessor&, std::vector<HistoryPoint>&);
     static MeasurementResult::Outcome outcomeOf (const ZEVOLoudnessProcessor&);
 

@@ -53,13 +53,13 @@ juce::String QcDetails::rangeNote() const
     if (rangeIsFirm())
         return {};
 
-    return "only " + juce::String (rangeGatedSeconds, 1) + " s of gated audio, under the "
+    return "only " + LevelText::number (rangeGatedSeconds, 1) + " s of gated audio, under the "
            + juce::String (firmRangeSeconds, 0) + " s a loudness range needs to be firm (EBU Tech 3342)";
 }
 
 juce::String QcDetails::oversText() const
 {
-    const auto ceilingText = "above " + juce::String (ceilingDbtp, 1) + " dBTP";
+    const auto ceilingText = "above " + LevelText::number (ceilingDbtp, 1) + " dBTP";
 
     if (overs == 0)
         return "none " + ceilingText;

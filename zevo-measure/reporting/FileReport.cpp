@@ -26,6 +26,14 @@ juce::String FileReport::toJson() const
             object->setProperty ("albumTruePeakMaxDbtp", albumShare->truePeakMaxDbtp);
     }
 
+    if (pageEntry)
+    {
+        object->setProperty ("pageName", pageEntry->name);
+        object->setProperty ("pageKind", pageEntry->kind);
+        object->setProperty ("pageCells", pageEntry->cells);
+        object->setProperty ("pageSection", pageEntry->section);
+    }
+
     return juce::JSON::toString (juce::var (object.release()), true);
 }
 
@@ -54,6 +62,10 @@ std::optional<FileReport> FileReport::fromJson (const juce::String& text)
         share.truePeakMaxDbtp = truePeak.isVoid() ? MeterSnapshot::negativeInfinity : (float) (double) truePeak;
         report.albumShare = share;
     }
+
+    if (object->hasProperty ("pageKind"))
+        report.pageEntry = PageEntry { object->getProperty ("pageName").toString(), object->getProperty ("pageKind").toString(),
+                                       object->getProperty ("pageCells").toString(), object->getProperty ("pageSection").toString() };
 
     return report;
 }

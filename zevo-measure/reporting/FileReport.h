@@ -28,6 +28,16 @@ struct FileReport
 
     std::optional<AlbumShare> albumShare;
 
+    /** What the file adds to the HTML report (--report): its name, which count
+        it joins ("pass", "fail", "measured", "damaged", "unreadable"), the cells
+        of its row after the name, and its section, empty for a file not measured. */
+    struct PageEntry
+    {
+        juce::String name, kind, cells, section;
+    };
+
+    std::optional<PageEntry> pageEntry;
+
     juce::String toJson() const;
 
     /** Nothing when the text is not a report written by toJson. */

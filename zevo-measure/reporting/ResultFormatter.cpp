@@ -1,7 +1,9 @@
 #include "ResultFormatter.h"
 
 #include "measuring/QcDetails.h"
+#include "profiles/LevelText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -20,8 +22,14 @@ namespace
     {
         juce::StringArray seconds;
         for (const auto time : qc.firstOverSeconds)
-            seconds.add (juce::String (time, 1));
+            seconds.add (LevelText::number (time, 1));
         return seconds.joinIntoString (separator);
+    }
+
+    /** A channel's level; negative infinity for a channel the file does not have. */
+    float levelOf (const std::vector<float>& levels, int channel)
+    {
+        return channel < (int) levels.size() ? levels[(size_t) channel] : MeterSnapshot::negativeInfinity;
     }
 
     juce::String jsonText (const juce::String& text)
@@ -37,12 +45,12 @@ juce::String ResultFormatter::tableRow (const juce::String& caption, const juce:
 
 juce::String ResultFormatter::jsonNumber (double value, int decimals)
 {
-    return std::isfinite (value) ? juce::String (value, decimals) : juce::String ("null");
+    return std::isfinite (value) ? LevelText::number (value, decimals) : juce::String ("null");
 }
 
 int ResultFormatter::levelCount (const MeasurementResult& result)
 {
-    return juce::jlimit (2, MeterSnapshot::maxChannels, result.channels);
+    return std::max (2, result.channels);
 }
 
 juce::StringArray ResultFormatter::channelLabels (const MeasurementResult& result)
@@ -55,36 +63,37 @@ juce::StringArray ResultFormatter::channelLabels (const MeasurementResult& resul
     return labels;
 }
 
-juce::String ResultFormatter::jsonLevels (const MeasurementResult& result, const float (&values)[MeterSnapshot::maxChannels])
+juce::String ResultFormatter::jsonLevels (const MeasurementResult& result, const std::vector<float>& values)
 {
     juce::StringArray numbers;
 
     for (int c = 0; c < levelCount (result); ++c)
-        numbers.add (jsonNumber (values[c], levelDecimals));
+        numbers.add (jsonNumber (levelOf (values, c), levelDecimals));
 
     return "[" + numbers.joinIntoString (",") + "]";
 }
 
-juce::String ResultFormatter::tableLevels (const MeasurementResult& result, const float (&values)[MeterSnapshot::maxChannels])
+juce::String ResultFormatter::tableLevels (const MeasurementResult& result, const std::vector<float>& values)
 {
     if (result.channels <= 2)
-        return result.channels == 2 ? reading (values[0], 1) + " / " + reading (values[1], 1) : reading (values[0], 1);
+        return result.channels == 2 ? reading (levelOf (values, 0), 1) + " / " + reading (levelOf (values, 1), 1)
+                                    : reading (levelOf (values, 0), 1);
 
     const auto labels = channelLabels (result);
     juce::StringArray levels;
 
     for (int c = 0; c < result.channels; ++c)
-        levels.add (labels[c] + " " + reading (values[c], 1));
+        levels.add (labels[c] + " " + reading (levelOf (values, c), 1));
 
     return levels.joinIntoString (", ");
 }
 
-juce::String ResultFormatter::csvLevels (const MeasurementResult& result, const float (&values)[MeterSnapshot::maxChannels])
+juce::String ResultFormatter::csvLevels (const MeasurementResult& result, const std::vector<float>& values)
 {
     juce::StringArray numbers;
 
     for (int c = 0; c < result.channels; ++c)
-        numbers.add (csvNumber (values[c], levelDecimals));
+        numbers.add (csvNumber (levelOf (values, c), levelDecimals));
 
     return numbers.joinIntoString (" ");
 }
@@ -109,8 +118,8 @@ juce::String ResultFormatter::toJson (const MeasurementResult& result, const Del
     add ("truePeakMaxDbtp", jsonNumber (s.truePeakMaxDbtp, levelDecimals));
     add ("maxMomentaryLufs", jsonNumber (s.maxMomentaryLufs, levelDecimals));
     add ("maxShortTermLufs", jsonNumber (s.maxShortTermLufs, levelDecimals));
-    add ("samplePeakDbfs", jsonLevels (result, s.samplePeakDbfs));
-    add ("rmsDbfs", jsonLevels (result, s.rmsDbfs));
+    add ("samplePeakDbfs", jsonLevels (result, result.samplePeakDbfs));
+    add ("rmsDbfs", jsonLevels (result, result.rmsDbfs));
     add ("measuredSeconds", jsonNumber (s.measuredSeconds, 3));
     add ("droppedFrames", juce::String (result.droppedFrames));
     add ("invalidSamples", juce::String (result.invalidSamples));
@@ -146,7 +155,7 @@ juce::String ResultFormatter::toJson (const MeasurementResult& result, const Del
 
 juce::String ResultFormatter::reading (double value, int decimals)
 {
-    return std::isfinite (value) ? juce::String (value, decimals) : juce::String::fromUTF8 ("−∞");
+    return std::isfinite (value) ? LevelText::number (value, decimals) : juce::String::fromUTF8 ("−∞");
 }
 
 juce::String ResultFormatter::statusText (const MeasurementResult& result)
@@ -219,17 +228,17 @@ juce::String ResultFormatter::toTable (const MeasurementResult& result, const De
     return result.name + "\n"
            + tableRow ("Format", juce::String (result.sampleRate, 0) + " Hz, " + result.speakers.getName()
                                      + (result.codec.isNotEmpty() ? ", " + result.codec + " in " + result.container : juce::String()))
-           + tableRow ("Measured", juce::String (s.measuredSeconds, 1) + " s")
+           + tableRow ("Measured", reading (s.measuredSeconds, 1) + " s")
            + tableRow ("Integrated", reading (s.integratedLufs, 1) + " LUFS")
            + tableRow ("Loudness range", reading (s.loudnessRangeLu, 1) + " LU" + rangeBand)
            + (qc.rangeIsFirm() ? juce::String() : tableRow ("", qc.rangeNote()))
            + tableRow ("True peak max", reading (s.truePeakMaxDbtp, 1) + " dBTP")
            + tableRow ("PLR", reading (qc.plrLu, 1) + " LU")
            + tableRow ("True-peak overs", qc.oversText())
-           + tableRow ("Momentary", reading (s.momentaryLufs, 1) + " LUFS (max " + reading (s.maxMomentaryLufs, 1) + ")")
-           + tableRow ("Short-term", reading (s.shortTermLufs, 1) + " LUFS (max " + reading (s.maxShortTermLufs, 1) + ")")
-           + tableRow (stereo ? "Sample peak L/R" : "Sample peak", tableLevels (result, s.samplePeakDbfs) + " dBFS")
-           + tableRow (stereo ? "RMS L/R" : "RMS", tableLevels (result, s.rmsDbfs) + " dBFS")
+           + tableRow ("Momentary max", reading (s.maxMomentaryLufs, 1) + " LUFS (at the end " + reading (s.momentaryLufs, 1) + ")")
+           + tableRow ("Short-term max", reading (s.maxShortTermLufs, 1) + " LUFS (at the end " + reading (s.shortTermLufs, 1) + ")")
+           + tableRow (stereo ? "Sample peak L/R" : "Sample peak", tableLevels (result, result.samplePeakDbfs) + " dBFS")
+           + tableRow (stereo ? "RMS L/R" : "RMS", tableLevels (result, result.rmsDbfs) + " dBFS")
            + tableRow ("Status", statusText (result))
            + verdictRows;
 }
@@ -278,7 +287,7 @@ juce::String ResultFormatter::toCsvRow (const MeasurementResult& result, const D
 
     // The layout, its channels' labels, and their peak and RMS levels in that order, space-separated.
     fields.addArray ({ csvField (result.speakers.getName()), channelLabels (result).joinIntoString (" "),
-                       csvLevels (result, s.samplePeakDbfs), csvLevels (result, s.rmsDbfs) });
+                       csvLevels (result, result.samplePeakDbfs), csvLevels (result, result.rmsDbfs) });
     return fields.joinIntoString (",");
 }
 
@@ -292,7 +301,7 @@ juce::String ResultFormatter::csvField (const juce::String& text)
 
 juce::String ResultFormatter::csvNumber (double value, int decimals)
 {
-    return std::isfinite (value) ? juce::String (value, decimals) : juce::String();
+    return std::isfinite (value) ? LevelText::number (value, decimals) : juce::String();
 }
 
 juce::String ResultFormatter::toHistoryCsv (const MeasurementResult& result)
@@ -300,7 +309,7 @@ juce::String ResultFormatter::toHistoryCsv (const MeasurementResult& result)
     juce::String csv ("time_s,momentary_lufs,short_term_lufs,true_peak_dbtp\n");
 
     for (const auto& point : result.history)
-        csv << juce::String (point.seconds, 1) << ","
+        csv << LevelText::number (point.seconds, 1) << ","
             << csvNumber (point.momentaryLufs, levelDecimals) << ","
             << csvNumber (point.shortTermLufs, levelDecimals) << ","
             << csvNumber (point.truePeakDbtp, levelDecimals) << "\n";

@@ -41,9 +41,9 @@ public:
 
 private:
     /** Per-channel levels: two values for mono and stereo (null for a missing one), one per channel otherwise. */
-    static juce::String jsonLevels (const MeasurementResult&, const float (&values)[MeterSnapshot::maxChannels]);
-    static juce::String tableLevels (const MeasurementResult&, const float (&values)[MeterSnapshot::maxChannels]);
-    static juce::String csvLevels (const MeasurementResult&, const float (&values)[MeterSnapshot::maxChannels]);
+    static juce::String jsonLevels (const MeasurementResult&, const std::vector<float>& values);
+    static juce::String tableLevels (const MeasurementResult&, const std::vector<float>& values);
+    static juce::String csvLevels (const MeasurementResult&, const std::vector<float>& values);
     static juce::StringArray channelLabels (const MeasurementResult&);
     static int levelCount (const MeasurementResult&);
     static juce::String statusText (const MeasurementResult&);

@@ -102,7 +102,38 @@ TEST (ReferenceProgramme, ReadsMinus23Lufs)
     EXPECT_NEAR (result.snapshot.momentaryLufs, -23.0, 0.1);
     EXPECT_NEAR (result.snapshot.shortTermLufs, -23.0, 0.1);
     EXPECT_NEAR (result.snapshot.samplePeakDbfs[1], -23.0, 0.01);
+    EXPECT_NEAR (result.samplePeakDbfs[1], -23.0, 0.01);
     EXPECT_EQ (result.historyCount, 200u);
+
+    // A steady tone's range ends read what its integrated loudness reads, to the hundredth.
+    EXPECT_EQ (juce::String (result.rangeBounds.lowLufs, 2), juce::String (result.snapshot.integratedLufs, 2));
+    EXPECT_EQ (juce::String (result.rangeBounds.highLufs, 2), juce::String (result.snapshot.integratedLufs, 2));
+}
+
+// The per-channel levels of a file are those of the whole file, not of its
+// last 100 ms: a file loud at the start and quiet at the end shows its loud
+// start's peak, and the table leads with the loudness maxima.
+TEST_F (AudioFileFolder, FileLevelsCoverTheWholeFile)
+{
+    const double rate = 48000.0;
+    juce::AudioBuffer<float> audio (2, (int) rate * 5);
+    audio.clear();
+    for (int f = 0; f < audio.getNumSamples(); ++f)
+        audio.setSample (0, f, (f < (int) rate ? 0.5f : 0.01f) * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * f / rate));
+    const auto file = writeWav ("loud-then-quiet.wav", audio, rate);
+
+    const auto json = firstJsonObject (runTool ({ "--json", file.getFullPathName() }).output);
+    ASSERT_TRUE (json.isObject());
+    EXPECT_NEAR ((double) json["samplePeakDbfs"][0], 20.0 * std::log10 (0.5), 0.01);
+    EXPECT_TRUE (json["samplePeakDbfs"][1].isVoid()) << "a silent channel has no level";
+    const double meanSquare = (0.25 / 2.0 * 1.0 + 0.0001 / 2.0 * 4.0) / 5.0;
+    EXPECT_NEAR ((double) json["rmsDbfs"][0], 10.0 * std::log10 (meanSquare), 0.01);
+    EXPECT_LT ((double) json["momentaryLufs"], (double) json["maxMomentaryLufs"] - 20.0);
+
+    const auto table = runTool ({ file.getFullPathName() }).output;
+    EXPECT_TRUE (table.contains ("Momentary max     " + juce::String ((double) json["maxMomentaryLufs"], 1) + " LUFS (at the end "))
+        << table;
+    EXPECT_TRUE (table.contains ("Sample peak L/R   -6.0 / ")) << table;
 }
 
 TEST (ResultFormatter, MissingValuesAreNullInJsonAndMinusInfinityInTheTable)
@@ -113,7 +144,8 @@ TEST (ResultFormatter, MissingValuesAreNullInJsonAndMinusInfinityInTheTable)
     result.sampleRate = 44100.0;
     result.channels = 1;
     result.snapshot.integratedLufs = -18.25f;
-    result.snapshot.samplePeakDbfs[0] = -3.5f;
+    result.samplePeakDbfs = { -3.5f };
+    result.rmsDbfs = { -0.001f };
     result.snapshot.measuredSeconds = 1.5;
     result.historyCount = 15;
 
@@ -134,10 +166,11 @@ TEST (ResultFormatter, MissingValuesAreNullInJsonAndMinusInfinityInTheTable)
     // A spreadsheet reads the name back as it was, and a missing reading as an empty cell.
     EXPECT_EQ (ResultFormatter::toCsvRow (result), "\"quote\"\"d.wav\",1.500,-18.25,0.00,,,,,,,,0,,"
                                                    "\"only 0.0 s of gated audio, under the 60 s a loudness range needs to be firm (EBU Tech 3342)\","
-                                                   ",,,,-3.50,");
+                                                   ",,,,-3.50,0.00");
 
     const auto table = ResultFormatter::toTable (result);
     EXPECT_TRUE (table.contains (juce::String::fromUTF8 ("−∞ LUFS")));
+    EXPECT_FALSE (table.contains ("-0.0")) << "a level that rounds to zero is written without a sign";
     EXPECT_TRUE (table.contains ("-18.3 LUFS") || table.contains ("-18.2 LUFS"));
     EXPECT_FALSE (table.containsIgnoreCase ("inf"));
 }
@@ -295,16 +328,19 @@ namespace
     }
 }
 
-TEST_F (AudioFileFolder, InterruptStopsTheWorkersAndWritesNoSummary)
+TEST_F (AudioFileFolder, InterruptStopsTheWorkersAndWritesNoSummaryNorReport)
 {
     const auto minute = varyingProgramme (2, 48000 * 60, 48000.0);
     for (int i = 0; i < 3; ++i)
         writeWav ("long-" + juce::String (i) + ".wav", minute, 48000.0);
 
     const auto csv = folder.getChildFile ("summary.csv");
-    const std::string tool (ZEVO_MEASURE_PATH), jobs ("--jobs"), two ("2"), csvOption ("--csv");
+    const auto page = folder.getChildFile ("summary.html");
+    const std::string tool (ZEVO_MEASURE_PATH), jobs ("--jobs"), two ("2"), csvOption ("--csv"), reportOption ("--report");
     const std::string csvPath (csv.getFullPathName().toStdString()), folderPath (folder.getFullPathName().toStdString());
-    const char* argv[] { tool.c_str(), jobs.c_str(), two.c_str(), csvOption.c_str(), csvPath.c_str(), folderPath.c_str(), nullptr };
+    const std::string pagePath (page.getFullPathName().toStdString());
+    const char* argv[] { tool.c_str(), jobs.c_str(), two.c_str(), csvOption.c_str(), csvPath.c_str(),
+                         reportOption.c_str(), pagePath.c_str(), folderPath.c_str(), nullptr };
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
@@ -323,8 +359,9 @@ TEST_F (AudioFileFolder, InterruptStopsTheWorkersAndWritesNoSummary)
     EXPECT_TRUE (testsignals::waitUntil ([&] { return processesMentioning (workerFiles).empty(); }, 1000))
         << "workers left running";
     EXPECT_FALSE (csv.exists());
+    EXPECT_FALSE (page.exists());
     EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*summary*").isEmpty())
-        << "no temporary summary left behind";
+        << "no temporary summary or report left behind";
 }
 
 TEST_F (AudioFileFolder, HistoryFileHoldsOnePointPer100Ms)
