@@ -24,8 +24,6 @@ bool DirectAnalysis::prepare (double sampleRate, int channels)
 
 void DirectAnalysis::process (const juce::AudioBuffer<float>& buffer)
 {
-    using Samples = juce::AudioData::Format<juce::AudioData::Float32, juce::AudioData::NativeEndian>;
-
     if (! measuringStarted || buffer.getNumChannels() < numChannels)
         return;
 
@@ -39,10 +37,7 @@ void DirectAnalysis::process (const juce::AudioBuffer<float>& buffer)
         for (int c = 0; c < numChannels; ++c)
             channels[c] = buffer.getReadPointer (c, start);
 
-        juce::AudioData::interleaveSamples (juce::AudioData::NonInterleavedSource<Samples> { channels, numChannels },
-                                            juce::AudioData::InterleavedDest<Samples> { block, numChannels },
-                                            frames);
-        measuring.measure (block, frames);
+        measuring.measureChannels (channels, frames);
     }
 }
 

@@ -35,7 +35,4 @@ private:
     MeasurementPass measuring { status, history, readings };
     int numChannels = 0;
     bool measuringStarted = false;
-
-    // One ring block's worth, interleaved as the audio callback hands it on.
-    float block[AudioBlock::maxFrames * MeterSnapshot::maxChannels] {};
 };

@@ -3,6 +3,26 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+    float finiteOrZero (float sample, int& replaced)
+    {
+        const bool finite = std::isfinite (sample);
+        replaced += finite ? 0 : 1;
+        return finite ? sample : 0.0f;
+    }
+
+    // Frame by frame with the channel count known to the compiler, which
+    // turns the fixed stride into vector shuffles.
+    template <int numChannels>
+    void interleaveFrames (const float* const* channels, int numFrames, float* interleaved)
+    {
+        for (int f = 0; f < numFrames; ++f)
+            for (int c = 0; c < numChannels; ++c)
+                interleaved[f * numChannels + c] = channels[c][f];
+    }
+}
+
 MeasurementPass::MeasurementPass (SharedStatus& statusToReport, HistoryRing& historyToWrite, SharedReadings& readingsToPublish)
     : status (statusToReport), history (historyToWrite), readings (readingsToPublish)
 {
@@ -36,14 +56,27 @@ int MeasurementPass::copyFinite (const float* interleaved, int numFrames)
     int replaced = 0;
 
     for (int i = 0; i < numSamples; ++i)
-    {
-        const float sample = interleaved[i];
-        const bool finite = std::isfinite (sample);
-        work[i] = finite ? sample : 0.0f;
-        replaced += finite ? 0 : 1;
-    }
+        work[i] = finiteOrZero (interleaved[i], replaced);
 
     return replaced;
+}
+
+int MeasurementPass::interleaveFinite (const float* const* channels, int numFrames)
+{
+    switch (numChannels)
+    {
+        case 1:  interleaveFrames<1> (channels, numFrames, work); break;
+        case 2:  interleaveFrames<2> (channels, numFrames, work); break;
+        case 3:  interleaveFrames<3> (channels, numFrames, work); break;
+        case 4:  interleaveFrames<4> (channels, numFrames, work); break;
+        case 5:  interleaveFrames<5> (channels, numFrames, work); break;
+        case 6:  interleaveFrames<6> (channels, numFrames, work); break;
+        case 7:  interleaveFrames<7> (channels, numFrames, work); break;
+        default: interleaveFrames<8> (channels, numFrames, work); break;
+    }
+
+    // Two simple loops, each of which the compiler vectorises.
+    return copyFinite (work, numFrames);
 }
 
 int MeasurementPass::measurePiece (const float* frames, int available)

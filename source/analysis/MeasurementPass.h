@@ -29,14 +29,15 @@ public:
     void measure (const float* interleaved, int numFrames, KeepGoing&& keepGoing)
     {
         status.addInvalidSamples ((std::uint64_t) copyFinite (interleaved, numFrames));
-
-        for (int pos = 0; pos < numFrames && keepGoing() && ! status.hasAnalysisFailed();)
-            pos += measurePiece (work + pos * numChannels, numFrames - pos);
+        measureWork (numFrames, keepGoing);
     }
 
-    void measure (const float* interleaved, int numFrames)
+    /** The same for up to AudioBlock::maxFrames frames of separate channels,
+        in the order of their channel set: interleaved as they are copied. */
+    void measureChannels (const float* const* channels, int numFrames)
     {
-        measure (interleaved, numFrames, [] { return true; });
+        status.addInvalidSamples ((std::uint64_t) interleaveFinite (channels, numFrames));
+        measureWork (numFrames, [] { return true; });
     }
 
     /** The frames with each non-finite sample replaced by 0, in the pass's own
@@ -59,7 +60,16 @@ public:
     static std::uint64_t stepEndFrame (double sampleRate, std::uint64_t index);
 
 private:
+    template <typename KeepGoing>
+    void measureWork (int numFrames, KeepGoing&& keepGoing)
+    {
+        for (int pos = 0; pos < numFrames && keepGoing() && ! status.hasAnalysisFailed();)
+            pos += measurePiece (work + pos * numChannels, numFrames - pos);
+    }
+
+    /** Copies into the pass's buffer, which may be where the frames already are; how many it replaced. */
     int copyFinite (const float* interleaved, int numFrames);
+    int interleaveFinite (const float* const* channels, int numFrames);
     int measurePiece (const float* frames, int available);
     void completeStep();
 
