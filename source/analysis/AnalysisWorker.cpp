@@ -1,21 +1,12 @@
 #include "AnalysisWorker.h"
 
 #include "IntervalLevels.h"
-#include "LoudnessAnalyzer.h"
-
-#include <algorithm>
-#include <cmath>
 
 struct AnalysisWorker::Pass
 {
-    LoudnessAnalyzer analyzer;
     std::uint64_t currentToken = 0;
     std::uint64_t playStarts = 0;
-    std::uint64_t stepIndex = 1;
-    std::uint64_t stepTarget = 0;
-    bool dirty = false;
     IntervalLevels heldLevels;
-    float work[AudioBlock::maxFrames * MeterSnapshot::maxChannels] {};
 };
 
 AnalysisWorker::AnalysisWorker (HandOff& handOffToDrain, SharedStatus& statusToReport, HistoryRing& historyToWrite,
@@ -34,7 +25,6 @@ void AnalysisWorker::prepare (double newSampleRate, int newNumChannels)
 {
     sampleRate = newSampleRate;
     numChannels = newNumChannels;
-    framesAnalysed = 0;
 }
 
 bool AnalysisWorker::start()
@@ -74,7 +64,7 @@ void AnalysisWorker::run()
         if (analyseNextBlock (pass))
             continue;
 
-        answerFlushOrPause (pass);
+        answerFlushOrPause();
 
         if (stopRequested)
             break;
@@ -82,21 +72,14 @@ void AnalysisWorker::run()
         handOff.waitForBlocks (3.0);
     }
 
-    publishFinalReading (pass);
+    measuring.finish();
+    handOff.announceProgress();
     handOff.setWorkerRunning (false);
-}
-
-std::uint64_t AnalysisWorker::stepEndFrame (std::uint64_t stepIndex) const
-{
-    return (std::uint64_t) std::llround ((double) stepIndex * sampleRate / 10.0);
 }
 
 void AnalysisWorker::startMeasurement (Pass& pass)
 {
-    status.setAnalysisFailed (! pass.analyzer.prepare (sampleRate, numChannels));
-    pass.stepIndex = 1;
-    pass.stepTarget = stepEndFrame (1);
-    pass.dirty = false;
+    measuring.start (sampleRate, numChannels);
     pass.heldLevels = IntervalLevels ((unsigned int) numChannels);
 }
 
@@ -115,7 +98,6 @@ void AnalysisWorker::restartMeasurement (Pass& pass)
 {
     startMeasurement (pass);
 
-    framesAnalysed = 0;
     status.clearCounts();
     readings.clear();
     history.clear();
@@ -148,7 +130,7 @@ bool AnalysisWorker::analyseNextBlock (Pass& pass)
         if (block.held)
             showHeldBlock (pass, block);
         else
-            measureBlock (pass, block);
+            measuring.measure (block.samples, block.numFrames, [&] { return handOff.getResetToken() == pass.currentToken; });
     }
 
     ring.finishedRead();
@@ -161,43 +143,16 @@ bool AnalysisWorker::analyseNextBlock (Pass& pass)
     return true;
 }
 
-void AnalysisWorker::measureBlock (Pass& pass, const AudioBlock& block)
-{
-    const int frames = block.numFrames;
-    status.addInvalidSamples ((std::uint64_t) copyReplacingNonFinite (block, pass.work));
-
-    for (int pos = 0; pos < frames && handOff.getResetToken() == pass.currentToken && ! status.hasAnalysisFailed();)
-    {
-        // No piece crosses a 100 ms step, so every step is measured exactly at its frame.
-        const auto framesToStep = pass.stepTarget - framesAnalysed;
-        const int piece = (int) std::min ((std::uint64_t) (frames - pos), framesToStep);
-
-        if (! pass.analyzer.addFrames (pass.work + pos * numChannels, piece))
-        {
-            status.setAnalysisFailed (true);
-            return;
-        }
-
-        pos += piece;
-        const std::uint64_t total = framesAnalysed += (std::uint64_t) piece;
-        pass.dirty = true;
-
-        if (total == pass.stepTarget)
-            completeStep (pass);
-    }
-}
-
 void AnalysisWorker::showHeldBlock (Pass& pass, const AudioBlock& block)
 {
     // What was measured of the interval before the stop is shown once.
-    if (pass.dirty)
-        publishProvisionalReading (pass);
+    if (measuring.hasUnpublishedAudio())
+        measuring.publishProvisionalReading();
 
     // Held audio only moves the level display, at the pace of the measured one.
-    copyReplacingNonFinite (block, pass.work);
-    pass.heldLevels.add (pass.work, block.numFrames);
+    pass.heldLevels.add (measuring.finiteCopyOf (block.samples, block.numFrames), block.numFrames);
 
-    if (pass.heldLevels.getNumFrames() < stepEndFrame (1))
+    if (pass.heldLevels.getNumFrames() < MeasurementPass::stepEndFrame (sampleRate, 1))
         return;
 
     auto record = readings.get();
@@ -206,68 +161,15 @@ void AnalysisWorker::showHeldBlock (Pass& pass, const AudioBlock& block)
     pass.heldLevels.clear();
 }
 
-int AnalysisWorker::copyReplacingNonFinite (const AudioBlock& block, float* work) const
-{
-    const int numSamples = block.numFrames * numChannels;
-    int replaced = 0;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float sample = block.samples[i];
-        const bool finite = std::isfinite (sample);
-        work[i] = finite ? sample : 0.0f;
-        replaced += finite ? 0 : 1;
-    }
-
-    return replaced;
-}
-
-void AnalysisWorker::completeStep (Pass& pass)
-{
-    MeterSnapshot record;
-    pass.analyzer.measure (record, true);
-    readings.publish (record, pass.analyzer.getRangeBounds());
-    pass.dirty = false;
-    history.append ({ record.momentaryLufs, record.shortTermLufs, record.intervalTruePeakDbtp });
-
-    ++pass.stepIndex;
-    pass.stepTarget = stepEndFrame (pass.stepIndex);
-}
-
-void AnalysisWorker::answerFlushOrPause (Pass& pass)
+void AnalysisWorker::answerFlushOrPause()
 {
     // A request is answered only if no block arrived after the ring was found
     // empty: a callback queues its blocks before it asks.
     const std::uint64_t request = handOff.getFlushRequests();
-    if ((request <= handOff.getFlushesDone() && ! (status.isPaused() && pass.dirty)) || handOff.getRing().getNumQueued() != 0)
+    if ((request <= handOff.getFlushesDone() && ! (status.isPaused() && measuring.hasUnpublishedAudio())) || handOff.getRing().getNumQueued() != 0)
         return;
 
-    publishProvisionalReading (pass);
+    measuring.publishProvisionalReading();
     handOff.setFlushesDone (request);
     handOff.announceProgress();
-}
-
-void AnalysisWorker::publishProvisionalReading (Pass& pass)
-{
-    if (framesAnalysed != 0 && ! status.hasAnalysisFailed())
-    {
-        MeterSnapshot provisional;
-        pass.analyzer.measure (provisional, false);
-        readings.publish (provisional, pass.analyzer.getRangeBounds());
-    }
-
-    pass.dirty = false;
-}
-
-void AnalysisWorker::publishFinalReading (Pass& pass)
-{
-    if (framesAnalysed != 0 && ! status.hasAnalysisFailed())
-    {
-        MeterSnapshot record;
-        pass.analyzer.measure (record, true);
-        readings.publish (record, pass.analyzer.getRangeBounds());
-    }
-
-    handOff.announceProgress();
-    pass.analyzer.release();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MeasurementPass.h"
 #include "handoff/HandOff.h"
 #include "meter/HistoryRing.h"
 #include "meter/SharedReadings.h"
@@ -7,7 +8,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <atomic>
 #include <cstdint>
 
 /** The analysis thread, "ZEVO loudness analysis": drains the hand-off's ring,
@@ -42,26 +42,20 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
 
     /** Frames measured since the measurement started. */
-    std::uint64_t getFramesAnalysed() const noexcept { return framesAnalysed; }
+    std::uint64_t getFramesAnalysed() const noexcept { return measuring.getFramesAnalysed(); }
 
 private:
-    /** What one run of the thread keeps between blocks. */
+    /** What one run of the thread keeps between blocks besides the measurement. */
     struct Pass;
 
     void run() override;
 
-    std::uint64_t stepEndFrame (std::uint64_t stepIndex) const;
     void startMeasurement (Pass&);
     void followReset (Pass&);
     void restartMeasurement (Pass&);
     bool analyseNextBlock (Pass&);
-    void measureBlock (Pass&, const AudioBlock&);
     void showHeldBlock (Pass&, const AudioBlock&);
-    void publishProvisionalReading (Pass&);
-    int copyReplacingNonFinite (const AudioBlock&, float* work) const;
-    void completeStep (Pass&);
-    void answerFlushOrPause (Pass&);
-    void publishFinalReading (Pass&);
+    void answerFlushOrPause();
 
     HandOff& handOff;
     SharedStatus& status;
@@ -72,5 +66,6 @@ private:
     double sampleRate = 48000.0;
     int numChannels = 2;
 
-    std::atomic<std::uint64_t> framesAnalysed { 0 };
+    // Used by the thread alone while it runs.
+    MeasurementPass measuring { status, history, readings };
 };

@@ -42,15 +42,16 @@ namespace
     }
 }
 
-JobRunner::JobRunner (const MeasureArguments& argumentsToFollow)
+JobRunner::JobRunner (const MeasureArguments& argumentsToFollow, OfflineMeasurement::Analysis analysisToUse)
     : arguments (argumentsToFollow),
-      delivery (arguments.delivery ? &*arguments.delivery : nullptr)
+      delivery (arguments.delivery ? &*arguments.delivery : nullptr),
+      analysis (analysisToUse)
 {
 }
 
 FileReport JobRunner::run (const Job& job, OfflineMeasurement::ProgressCallback onProgress) const
 {
-    const OfflineMeasurement measurement (arguments.blockSize, std::move (onProgress), arguments.channelOrder);
+    const OfflineMeasurement measurement (arguments.blockSize, std::move (onProgress), arguments.channelOrder, analysis);
     auto result = measure (job, measurement);
 
     std::optional<LoudnessGain> albumGain;

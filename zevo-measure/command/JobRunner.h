@@ -12,7 +12,8 @@
 class JobRunner
 {
 public:
-    explicit JobRunner (const MeasureArguments&);
+    /** analysis says where each file's audio is analysed. */
+    explicit JobRunner (const MeasureArguments&, OfflineMeasurement::Analysis analysis = OfflineMeasurement::Analysis::onItsOwnThread);
 
     /** onProgress is told how far the measurement of the file has come. */
     FileReport run (const Job&, OfflineMeasurement::ProgressCallback onProgress = {}) const;
@@ -30,4 +31,5 @@ private:
 
     const MeasureArguments& arguments;
     const DeliveryTarget* delivery;
+    OfflineMeasurement::Analysis analysis;
 };

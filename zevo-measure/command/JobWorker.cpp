@@ -24,7 +24,8 @@ int JobWorker::run()
     if (answers == nullptr || ::dup2 (STDERR_FILENO, STDOUT_FILENO) < 0)
         return ExitStatus::analysisFailed;
 
-    const JobRunner runner (arguments);
+    // Workers run as many at a time as there are cores: each measures on its one thread.
+    const JobRunner runner (arguments, OfflineMeasurement::Analysis::onTheReadingThread);
 
     for (std::string line; std::getline (std::cin, line);)
     {

@@ -1,16 +1,57 @@
 #include "OfflineMeasurement.h"
 
 #include "reading/StandardInputStream.h"
+#include "analysis/DirectAnalysis.h"
 #include "analysis/MeasurableFormat.h"
 #include "processor/ZEVOLoudnessProcessor.h"
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
-OfflineMeasurement::OfflineMeasurement (int blockSizeToUse, ProgressCallback onProgressToUse, const juce::String& channelOrderToUse)
+namespace
+{
+    /** The plug-in's processor rendered offline, as a host renders it. */
+    class ProcessorRender
+    {
+    public:
+        ProcessorRender (double sampleRate, int channels, int blockSize)
+        {
+            processor.setPlayConfigDetails (channels, channels, sampleRate, blockSize);
+            processor.setNonRealtime (true);
+            processor.prepareToPlay (sampleRate, blockSize);
+        }
+
+        void process (juce::AudioBuffer<float>& buffer) { processor.processBlock (buffer, midi); }
+        void finish() { processor.releaseResources(); }
+        const ZEVOLoudnessProcessor& getMeter() const noexcept { return processor; }
+
+    private:
+        ZEVOLoudnessProcessor processor;
+        juce::MidiBuffer midi;
+    };
+
+    /** The processor's analysis run on the thread that reads the audio. */
+    class DirectRender
+    {
+    public:
+        DirectRender (double sampleRate, int channels, int) { analysis.prepare (sampleRate, channels); }
+
+        void process (const juce::AudioBuffer<float>& buffer) { analysis.process (buffer); }
+        void finish() { analysis.finish(); }
+        const DirectAnalysis& getMeter() const noexcept { return analysis; }
+
+    private:
+        DirectAnalysis analysis;
+    };
+}
+
+OfflineMeasurement::OfflineMeasurement (int blockSizeToUse, ProgressCallback onProgressToUse, const juce::String& channelOrderToUse,
+                                        Analysis analysisToUse)
     : blockSize (blockSizeToUse),
       onProgress (std::move (onProgressToUse)),
-      channelOrder (channelOrderToUse)
+      channelOrder (channelOrderToUse),
+      analysis (analysisToUse)
 {
 }
 
@@ -84,21 +125,28 @@ juce::String OfflineMeasurement::layoutProblem (const SpeakerLayout& speakers, i
 MeasurementResult OfflineMeasurement::measureReader (const juce::String& name, juce::AudioFormatReader& reader,
                                                      const SpeakerLayout& speakersOfFile) const
 {
+    const auto speakers = speakersOfFile.isEmpty() ? SpeakerLayout::fileDefault ((int) reader.numChannels) : speakersOfFile;
+
+    return analysis == Analysis::onItsOwnThread ? measureWith<ProcessorRender> (name, reader, speakers)
+                                                : measureWith<DirectRender> (name, reader, speakers);
+}
+
+template <typename Render>
+MeasurementResult OfflineMeasurement::measureWith (const juce::String& name, juce::AudioFormatReader& reader,
+                                                   const SpeakerLayout& speakers) const
+{
     const int channels = (int) reader.numChannels;
-    const auto speakers = speakersOfFile.isEmpty() ? SpeakerLayout::fileDefault (channels) : speakersOfFile;
-    ZEVOLoudnessProcessor processor;
-    processor.setPlayConfigDetails (channels, channels, reader.sampleRate, blockSize);
-    processor.setNonRealtime (true);
-    processor.prepareToPlay (reader.sampleRate, blockSize);
+    const auto rendering = std::make_unique<Render> (reader.sampleRate, channels, blockSize);
+    const auto& meter = rendering->getMeter();
 
     MeasurementResult result;
     FileLevels levels (channels);
-    render (processor, reader, speakers, result.history, levels);
-    processor.releaseResources();
-    collectNewHistory (processor, result.history);
+    render (*rendering, reader, speakers, result.history, levels);
+    rendering->finish();
+    collectNewHistory (meter.getHistory(), result.history);
 
     result.name = name;
-    result.outcome = outcomeOf (processor);
+    result.outcome = outcomeOf (meter.getStatus());
     if (result.outcome == MeasurementResult::Outcome::analysisFailed)
         result.problem = MeasurableFormat::isMeasurable (reader.sampleRate, channels)
                              ? juce::String ("the analysis stopped")
@@ -109,22 +157,22 @@ MeasurementResult OfflineMeasurement::measureReader (const juce::String& name, j
     result.sampleRate = reader.sampleRate;
     result.channels = channels;
     result.speakers = SpeakerLayout::of (speakers.getChannelSet());
-    result.snapshot = processor.getSnapshot();
+    result.snapshot = meter.getSnapshot();
     result.samplePeakDbfs = levels.samplePeakDbfs();
     result.rmsDbfs = levels.rmsDbfs();
-    result.rangeBounds = processor.getRangeBounds();
-    result.droppedFrames = processor.getStatus().getDroppedFrames();
-    result.invalidSamples = processor.getStatus().getInvalidSamples();
-    result.analysisFailed = processor.getStatus().hasAnalysisFailed();
-    result.historyCount = processor.getHistory().getCount();
+    result.rangeBounds = meter.getRangeBounds();
+    result.droppedFrames = meter.getStatus().getDroppedFrames();
+    result.invalidSamples = meter.getStatus().getInvalidSamples();
+    result.analysisFailed = meter.getStatus().hasAnalysisFailed();
+    result.historyCount = meter.getHistory().getCount();
     return result;
 }
 
-void OfflineMeasurement::render (ZEVOLoudnessProcessor& processor, juce::AudioFormatReader& reader,
-                                 const SpeakerLayout& speakers, std::vector<HistoryPoint>& history, FileLevels& levels) const
+template <typename Render>
+void OfflineMeasurement::render (Render& rendering, juce::AudioFormatReader& reader, const SpeakerLayout& speakers,
+                                 std::vector<HistoryPoint>& history, FileLevels& levels) const
 {
     juce::AudioBuffer<float> buffer ((int) reader.numChannels, blockSize);
-    juce::MidiBuffer midi;
 
     // The processor takes the channels in the order of its channel set; the
     // file's channels are handed to it in that order without copying them.
@@ -151,8 +199,8 @@ void OfflineMeasurement::render (ZEVOLoudnessProcessor& processor, juce::AudioFo
         buffer.setSize (buffer.getNumChannels(), framesRead, true, false, true);
         auto ordered = orderChannels();
         levels.add (ordered);
-        processor.processBlock (ordered, midi);
-        collectNewHistory (processor, history);
+        rendering.process (ordered);
+        collectNewHistory (rendering.getMeter().getHistory(), history);
 
         if (onProgress)
         {
@@ -170,13 +218,12 @@ juce::int64 OfflineMeasurement::framesToRender (const juce::AudioFormatReader& r
     return std::max ((juce::int64) 0, reader.lengthInSamples);
 }
 
-void OfflineMeasurement::collectNewHistory (const ZEVOLoudnessProcessor& processor, std::vector<HistoryPoint>& history)
+void OfflineMeasurement::collectNewHistory (const HistoryRing& rings, std::vector<HistoryPoint>& history)
 {
     // The analysis runs at most the processor's offline queue behind the
     // callbacks; that and one block of the tool are far less than the rings
     // keep, so every point is still there when it is read after a callback or
     // after the processor is released.
-    const auto& rings = processor.getHistory();
     const std::uint64_t count = rings.getCount();
 
     for (auto k = (std::uint64_t) history.size(); k < count; ++k)
@@ -186,9 +233,9 @@ void OfflineMeasurement::collectNewHistory (const ZEVOLoudnessProcessor& process
     }
 }
 
-MeasurementResult::Outcome OfflineMeasurement::outcomeOf (const ZEVOLoudnessProcessor& processor)
+MeasurementResult::Outcome OfflineMeasurement::outcomeOf (const SharedStatus& status)
 {
-    return processor.getStatus().hasAnalysisFailed() ? MeasurementResult::Outcome::analysisFailed
+    return status.hasAnalysisFailed() ? MeasurementResult::Outcome::analysisFailed
                                                      : MeasurementResult::Outcome::measured;
 }
 

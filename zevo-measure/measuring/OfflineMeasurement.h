@@ -9,11 +9,13 @@
 
 #include <functional>
 
-class ZEVOLoudnessProcessor;
+class HistoryRing;
+class SharedStatus;
 
 /** Renders audio through a fresh ZEVOLoudnessProcessor the way a host renders
     offline, in blocks of a fixed size, and collects its final readings and
-    its whole 100 ms history. */
+    its whole 100 ms history; or measures the same blocks with the same
+    analysis on the thread that reads them, for the same readings. */
 class OfflineMeasurement
 {
 public:
@@ -21,9 +23,16 @@ public:
         the whole, from 0 to 1, or a negative fraction when the length is not known. */
     using ProgressCallback = std::function<void (double seconds, double fraction)>;
 
+    /** Where the audio is analysed: on the processor's analysis thread while
+        the next block is read (a file measured alone keeps two cores busy), or
+        on the thread that reads it (one core per file, for processes that
+        measure several files at once). */
+    enum class Analysis { onItsOwnThread, onTheReadingThread };
+
     /** channelOrder, when not empty, is the user's --layout: it names the order of
         every file's channels, whatever the file states. */
-    explicit OfflineMeasurement (int blockSize, ProgressCallback onProgress = {}, const juce::String& channelOrder = {});
+    explicit OfflineMeasurement (int blockSize, ProgressCallback onProgress = {}, const juce::String& channelOrder = {},
+                                 Analysis analysis = Analysis::onItsOwnThread);
 
     /** Measures the audioStream-th audio stream of the file, from 1. */
     MeasurementResult measureFile (const juce::File& file, int audioStream = 1) const;
@@ -44,11 +53,15 @@ private:
     static MeasurementResult unreadable (const juce::String& name, const juce::String& problem);
     SpeakerLayout layoutOf (const CheckedAudioReader&) const;
     juce::String layoutProblem (const SpeakerLayout&, int channels) const;
-    void render (ZEVOLoudnessProcessor&, juce::AudioFormatReader&, const SpeakerLayout&, std::vector<HistoryPoint>&, FileLevels&) const;
-    static void collectNewHistory (const ZEVOLoudnessProcessor&, std::vector<HistoryPoint>&);
-    static MeasurementResult::Outcome outcomeOf (const ZEVOLoudnessProcessor&);
+    template <typename Render>
+    MeasurementResult measureWith (const juce::String& name, juce::AudioFormatReader&, const SpeakerLayout&) const;
+    template <typename Render>
+    void render (Render&, juce::AudioFormatReader&, const SpeakerLayout&, std::vector<HistoryPoint>&, FileLevels&) const;
+    static void collectNewHistory (const HistoryRing&, std::vector<HistoryPoint>&);
+    static MeasurementResult::Outcome outcomeOf (const SharedStatus&);
 
     int blockSize;
     ProgressCallback onProgress;
     juce::String channelOrder;
+    Analysis analysis;
 };
