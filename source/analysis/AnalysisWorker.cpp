@@ -21,10 +21,10 @@ AnalysisWorker::~AnalysisWorker()
     stop();
 }
 
-void AnalysisWorker::prepare (double newSampleRate, int newNumChannels)
+void AnalysisWorker::prepare (double newSampleRate, const SpeakerLayout& newSpeakers)
 {
     sampleRate = newSampleRate;
-    numChannels = newNumChannels;
+    speakers = newSpeakers;
 }
 
 bool AnalysisWorker::start()
@@ -79,8 +79,8 @@ void AnalysisWorker::run()
 
 void AnalysisWorker::startMeasurement (Pass& pass)
 {
-    measuring.start (sampleRate, numChannels);
-    pass.heldLevels = IntervalLevels ((unsigned int) numChannels);
+    measuring.start (sampleRate, speakers);
+    pass.heldLevels = IntervalLevels ((unsigned int) speakers.size());
 }
 
 void AnalysisWorker::followReset (Pass& pass)

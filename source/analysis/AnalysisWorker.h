@@ -23,9 +23,10 @@ public:
     /** Stops the thread. */
     ~AnalysisWorker() override;
 
-    /** The format of the next measurement; starts the count of analysed
-        frames from 0. Only while the thread is stopped. */
-    void prepare (double sampleRate, int numChannels);
+    /** The format of the next measurement, the channels in the order of the
+        speakers' channel set; starts the count of analysed frames from 0.
+        Only while the thread is stopped. */
+    void prepare (double sampleRate, const SpeakerLayout& speakers);
 
     /** Activates the hand-off and starts the thread on the prepared format;
         false, with the hand-off inactive, when the thread cannot start. */
@@ -64,7 +65,7 @@ private:
 
     // Written only by prepare, while the thread is stopped.
     double sampleRate = 48000.0;
-    int numChannels = 2;
+    SpeakerLayout speakers = SpeakerLayout::of (juce::AudioChannelSet::stereo());
 
     // Used by the thread alone while it runs.
     MeasurementPass measuring { status, history, readings };

@@ -4,19 +4,19 @@
 
 #include <algorithm>
 
-bool DirectAnalysis::prepare (double sampleRate, int channels)
+bool DirectAnalysis::prepare (double sampleRate, const SpeakerLayout& speakers)
 {
     finish();
-    numChannels = channels;
+    numChannels = speakers.size();
     status.clearCounts();
     readings.clear();
     history.clear();
 
-    const bool valid = MeasurableFormat::isMeasurable (sampleRate, numChannels);
+    const bool valid = MeasurableFormat::isMeasurable (sampleRate, speakers);
     status.setAnalysisFailed (! valid);
 
     if (valid)
-        measuring.start (sampleRate, numChannels);
+        measuring.start (sampleRate, speakers);
 
     measuringStarted = valid;
     return ! status.hasAnalysisFailed();

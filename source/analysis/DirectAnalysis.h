@@ -14,7 +14,7 @@ class DirectAnalysis
 public:
     /** Starts a measurement of this format from zero; false, with the analysis
         marked failed, when the format cannot be measured. */
-    bool prepare (double sampleRate, int numChannels);
+    bool prepare (double sampleRate, const SpeakerLayout& speakers);
 
     /** Measures the prepared channels of the buffer, in the order of their
         layout's channel set. Nothing once the analysis has failed. */

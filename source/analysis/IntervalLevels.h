@@ -5,7 +5,7 @@
 #include <cstdint>
 
 /** The sample peak and RMS level of each channel over a run of interleaved
-    frames of up to eight channels: the level display's interval. */
+    frames of up to MeterSnapshot::maxChannels channels: the level display's interval. */
 class IntervalLevels
 {
 public:

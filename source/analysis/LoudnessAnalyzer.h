@@ -19,8 +19,9 @@
 extern std::mutex engineMutex;
 
 /** Wraps one libebur128 state and turns it into MeterSnapshot records.
-    Fed interleaved float frames of a mono, stereo, 5.0, 5.1, 7.0 or 7.1
-    programme; each channel is weighted by the position of its speaker. The
+    Fed interleaved float frames of up to 16 channels, each at a known speaker
+    position (mono, stereo, 5.x, 7.x, the immersive beds, ...); each channel is
+    weighted by the position of its speaker. The
     true peak is measured beside the engine, with the engine's own
     oversampling filter. */
 class LoudnessAnalyzer
@@ -32,8 +33,8 @@ public:
     LoudnessAnalyzer& operator= (const LoudnessAnalyzer&) = delete;
 
     /** Starts a measurement from zero. False for a sample rate the meter does
-        not measure (MeasurableFormat), speakers that make none of the measured
-        layouts, or an engine that cannot be created. The channels may come in
+        not measure (MeasurableFormat), a speaker without a known position,
+        or an engine that cannot be created. The channels may come in
         any order. */
     bool prepare (double rate, const SpeakerLayout& speakers);
 

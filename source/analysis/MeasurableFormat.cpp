@@ -9,7 +9,7 @@ bool MeasurableFormat::isMeasurableRate (double sampleRate)
     return std::isfinite (sampleRate) && sampleRate >= minSampleRate && sampleRate <= maxSampleRate;
 }
 
-bool MeasurableFormat::isMeasurable (double sampleRate, int numChannels)
+bool MeasurableFormat::isMeasurable (double sampleRate, const SpeakerLayout& speakers)
 {
-    return isMeasurableRate (sampleRate) && ! SpeakerLayout::forChannelCount (numChannels).isEmpty();
+    return isMeasurableRate (sampleRate) && ! speakers.getChannelSet().isDisabled();
 }

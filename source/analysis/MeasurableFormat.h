@@ -1,13 +1,14 @@
 #pragma once
 
+class SpeakerLayout;
+
 /** The formats the meter measures: a sample rate from 8000 to 384000 Hz and
-    the channels of one of the layouts it knows (1, 2, 5, 6, 7 or 8 channels:
-    mono, stereo, 5.0, 5.1, 7.0, 7.1). */
+    speakers that each have a known position (SpeakerLayout::getChannelSet). */
 struct MeasurableFormat
 {
     static constexpr double minSampleRate = 8000.0;
     static constexpr double maxSampleRate = 384000.0;
 
     static bool isMeasurableRate (double sampleRate);
-    static bool isMeasurable (double sampleRate, int numChannels);
+    static bool isMeasurable (double sampleRate, const SpeakerLayout&);
 };

@@ -1,5 +1,7 @@
 #include "MeasurementPass.h"
 
+#include "handoff/ChannelInterleaver.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,16 +13,6 @@ namespace
         replaced += finite ? 0 : 1;
         return finite ? sample : 0.0f;
     }
-
-    // Frame by frame with the channel count known to the compiler, which
-    // turns the fixed stride into vector shuffles.
-    template <int numChannels>
-    void interleaveFrames (const float* const* channels, int numFrames, float* interleaved)
-    {
-        for (int f = 0; f < numFrames; ++f)
-            for (int c = 0; c < numChannels; ++c)
-                interleaved[f * numChannels + c] = channels[c][f];
-    }
 }
 
 MeasurementPass::MeasurementPass (SharedStatus& statusToReport, HistoryRing& historyToWrite, SharedReadings& readingsToPublish)
@@ -28,11 +20,11 @@ MeasurementPass::MeasurementPass (SharedStatus& statusToReport, HistoryRing& his
 {
 }
 
-void MeasurementPass::start (double newSampleRate, int newNumChannels)
+void MeasurementPass::start (double newSampleRate, const SpeakerLayout& speakers)
 {
     sampleRate = newSampleRate;
-    numChannels = newNumChannels;
-    status.setAnalysisFailed (! analyzer.prepare (sampleRate, numChannels));
+    numChannels = speakers.size();
+    status.setAnalysisFailed (! analyzer.prepare (sampleRate, SpeakerLayout::of (speakers.getChannelSet())));
     stepIndex = 1;
     stepTarget = stepEndFrame (sampleRate, 1);
     dirty = false;
@@ -63,17 +55,7 @@ int MeasurementPass::copyFinite (const float* interleaved, int numFrames)
 
 int MeasurementPass::interleaveFinite (const float* const* channels, int numFrames)
 {
-    switch (numChannels)
-    {
-        case 1:  interleaveFrames<1> (channels, numFrames, work); break;
-        case 2:  interleaveFrames<2> (channels, numFrames, work); break;
-        case 3:  interleaveFrames<3> (channels, numFrames, work); break;
-        case 4:  interleaveFrames<4> (channels, numFrames, work); break;
-        case 5:  interleaveFrames<5> (channels, numFrames, work); break;
-        case 6:  interleaveFrames<6> (channels, numFrames, work); break;
-        case 7:  interleaveFrames<7> (channels, numFrames, work); break;
-        default: interleaveFrames<8> (channels, numFrames, work); break;
-    }
+    ChannelInterleaver::interleave (channels, numChannels, numFrames, work);
 
     // Two simple loops, each of which the compiler vectorises.
     return copyFinite (work, numFrames);

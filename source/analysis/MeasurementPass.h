@@ -19,9 +19,10 @@ class MeasurementPass
 public:
     MeasurementPass (SharedStatus&, HistoryRing&, SharedReadings&);
 
-    /** Starts from zero on this format; the analysis is marked failed when the
-        analyzer cannot be prepared for it, and cleared as failed otherwise. */
-    void start (double sampleRate, int numChannels);
+    /** Starts from zero on this format, the channels in the order of the
+        speakers' channel set; the analysis is marked failed when the analyzer
+        cannot be prepared for it, and cleared as failed otherwise. */
+    void start (double sampleRate, const SpeakerLayout& speakers);
 
     /** Measures up to AudioBlock::maxFrames interleaved frames of the started
         format, piece by piece while keepGoing() holds and the analysis has not failed. */

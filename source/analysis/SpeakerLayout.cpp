@@ -8,19 +8,31 @@ namespace
 {
     using Set = juce::AudioChannelSet;
 
-    struct MeasurableSet
+    struct NamedSet
     {
         Set set;
         const char* name;
+        bool inPlugIn;
     };
 
-    const MeasurableSet measurableSets[] {
-        { Set::mono(), "mono" },
-        { Set::stereo(), "stereo" },
-        { Set::create5point0(), "5.0" },
-        { Set::create5point1(), "5.1" },
-        { Set::create7point0(), "7.0" },
-        { Set::create7point1(), "7.1" },
+    // The plug-in's layouts, and the other common ones a file may state.
+    const NamedSet namedSets[] {
+        { Set::mono(), "mono", true },
+        { Set::stereo(), "stereo", true },
+        { Set::create5point0(), "5.0", true },
+        { Set::create5point1(), "5.1", true },
+        { Set::create7point0(), "7.0", true },
+        { Set::create7point1(), "7.1", true },
+        { Set::create5point1point2(), "5.1.2", true },
+        { Set::create5point1point4(), "5.1.4", true },
+        { Set::create7point1point2(), "7.1.2", true },
+        { Set::create7point1point4(), "7.1.4", true },
+        { Set::create9point1point6(), "9.1.6", true },
+        { Set::createLCR(), "3.0", false },
+        { Set::quadraphonic(), "quad", false },
+        { Set::create6point0(), "6.0", false },
+        { Set::create6point1(), "6.1", false },
+        { Set::create7point1SDDS(), "7.1 wide", false },
     };
 
     struct NamedSpeaker
@@ -30,7 +42,9 @@ namespace
         int engineChannel;
     };
 
-    // BS.1770-4: ±60° to ±120° weigh 1.41, the rest 1.0; the LFE is not measured.
+    // BS.1770-4: speakers within 30° of the horizontal plane at 60° to 120°
+    // azimuth weigh 1.41, every other one 1.0; the LFE is not measured. The
+    // engine's channel type names the position (BS.2051) and so the weight.
     const NamedSpeaker namedSpeakers[] {
         { Set::left, "L", EBUR128_Mp030 },
         { Set::right, "R", EBUR128_Mm030 },
@@ -42,6 +56,21 @@ namespace
         { Set::rightSurroundSide, "Rss", EBUR128_Mm090 },
         { Set::leftSurroundRear, "Lrs", EBUR128_Mp135 },
         { Set::rightSurroundRear, "Rrs", EBUR128_Mm135 },
+        { Set::wideLeft, "Lw", EBUR128_Mp060 },
+        { Set::wideRight, "Rw", EBUR128_Mm060 },
+        { Set::leftCentre, "Lc", EBUR128_Mp030 },       // ±15°: weighed as the front pair
+        { Set::rightCentre, "Rc", EBUR128_Mm030 },
+        { Set::centreSurround, "Cs", EBUR128_Mp180 },
+        { Set::topFrontLeft, "Ltf", EBUR128_Up045 },
+        { Set::topFrontRight, "Rtf", EBUR128_Um045 },
+        { Set::topFrontCentre, "Ctf", EBUR128_Up000 },
+        { Set::topSideLeft, "Lts", EBUR128_Up090 },
+        { Set::topSideRight, "Rts", EBUR128_Um090 },
+        { Set::topMiddle, "Tc", EBUR128_Tp000 },
+        { Set::topRearLeft, "Ltr", EBUR128_Up135 },
+        { Set::topRearRight, "Rtr", EBUR128_Um135 },
+        { Set::topRearCentre, "Ctr", EBUR128_Up180 },
+        { Set::LFE2, "LFE2", EBUR128_UNUSED },
     };
 
     const NamedSpeaker* findSpeaker (Set::ChannelType speaker)
@@ -62,26 +91,54 @@ namespace
         return nullptr;
     }
 
-    const MeasurableSet* findMeasurable (const Set& set)
+    const NamedSet* findNamedSet (const Set& set)
     {
-        for (const auto& measurable : measurableSets)
-            if (measurable.set == set)
-                return &measurable;
+        for (const auto& named : namedSets)
+            if (named.set == set)
+                return &named;
 
         return nullptr;
     }
+
+    struct NamedOrder
+    {
+        const char* name;
+        int channels;
+        const char* labels;
+    };
+
+    const NamedOrder namedOrders[] {
+        { "5.1.2", 8, "L,R,C,LFE,Ls,Rs,Lts,Rts" },
+        { "5.1.4", 10, "L,R,C,LFE,Ls,Rs,Ltf,Rtf,Ltr,Rtr" },
+        { "7.1.2", 10, "L,R,C,LFE,Lss,Rss,Lrs,Rrs,Lts,Rts" },
+        { "7.1.4", 12, "L,R,C,LFE,Lss,Rss,Lrs,Rrs,Ltf,Rtf,Ltr,Rtr" },
+        { "9.1.6", 16, "L,R,C,LFE,Lss,Rss,Lrs,Rrs,Lw,Rw,Ltf,Rtf,Lts,Rts,Ltr,Rtr" },
+        { "itu", 5, "L,R,C,Ls,Rs" },
+        { "itu", 6, "L,R,C,LFE,Ls,Rs" },
+        { "itu", 7, "L,R,C,Lss,Rss,Lrs,Rrs" },
+        { "itu", 8, "L,R,C,LFE,Lss,Rss,Lrs,Rrs" },
+        { "film", 5, "L,C,R,Ls,Rs" },
+        { "film", 6, "L,C,R,Ls,Rs,LFE" },
+        { "film", 7, "L,C,R,Lss,Rss,Lrs,Rrs" },
+        { "film", 8, "L,C,R,Lss,Rss,Lrs,Rrs,LFE" },
+    };
 
     SpeakerLayout fromLabels (const char* labels)
     {
         return SpeakerLayout::parse (labels, juce::StringArray::fromTokens (labels, ",", "").size());
     }
 
-    // WAVE_FORMAT_EXTENSIBLE speaker bits, lowest first.
-    constexpr std::uint32_t frontLeft = 0x1, frontRight = 0x2, frontCentre = 0x4, lowFrequency = 0x8,
+    // WAVE_FORMAT_EXTENSIBLE speaker bits, lowest first, and beyond them the
+    // bits FFmpeg's channel masks add for wide and top side speakers.
+    constexpr std::uint64_t frontLeft = 0x1, frontRight = 0x2, frontCentre = 0x4, lowFrequency = 0x8,
                             backLeft = 0x10, backRight = 0x20, frontLeftOfCentre = 0x40, frontRightOfCentre = 0x80,
-                            backCentre = 0x100, sideLeft = 0x200, sideRight = 0x400;
+                            backCentre = 0x100, sideLeft = 0x200, sideRight = 0x400, topCentre = 0x800,
+                            topFrontLeft = 0x1000, topFrontCentre = 0x2000, topFrontRight = 0x4000,
+                            topBackLeft = 0x8000, topBackCentre = 0x10000, topBackRight = 0x20000,
+                            wideLeft = 0x80000000ull, wideRight = 0x100000000ull, lowFrequency2 = 0x800000000ull,
+                            topSideLeft = 0x1000000000ull, topSideRight = 0x2000000000ull;
 
-    Set::ChannelType speakerOfMaskBit (std::uint32_t bit, bool sidesAndBacks)
+    Set::ChannelType speakerOfMaskBit (std::uint64_t bit, bool sidesAndBacks)
     {
         switch (bit)
         {
@@ -96,6 +153,18 @@ namespace
             case backCentre:         return Set::centreSurround;
             case sideLeft:           return sidesAndBacks ? Set::leftSurroundSide : Set::leftSurround;
             case sideRight:          return sidesAndBacks ? Set::rightSurroundSide : Set::rightSurround;
+            case topCentre:          return Set::topMiddle;
+            case topFrontLeft:       return Set::topFrontLeft;
+            case topFrontCentre:     return Set::topFrontCentre;
+            case topFrontRight:      return Set::topFrontRight;
+            case topBackLeft:        return Set::topRearLeft;
+            case topBackCentre:      return Set::topRearCentre;
+            case topBackRight:       return Set::topRearRight;
+            case wideLeft:           return Set::wideLeft;
+            case wideRight:          return Set::wideRight;
+            case lowFrequency2:      return Set::LFE2;
+            case topSideLeft:        return Set::topSideLeft;
+            case topSideRight:       return Set::topSideRight;
             default:                 return Set::unknown;
         }
     }
@@ -135,18 +204,19 @@ SpeakerLayout SpeakerLayout::forChannelCount (int numChannels)
 
 bool SpeakerLayout::isMeasurable (const juce::AudioChannelSet& set)
 {
-    return findMeasurable (set) != nullptr;
+    const auto* named = findNamedSet (set);
+    return named != nullptr && named->inPlugIn;
 }
 
-SpeakerLayout SpeakerLayout::fromWaveChannelMask (std::uint32_t mask, int numChannels)
+SpeakerLayout SpeakerLayout::fromWaveChannelMask (std::uint64_t mask, int numChannels)
 {
-    if (juce::countNumberOfBits (mask) != numChannels || numChannels > maxChannels)
+    if (juce::countNumberOfBits ((juce::uint64) mask) != numChannels || numChannels > maxChannels)
         return {};
 
     const bool sidesAndBacks = (mask & (backLeft | backRight)) != 0 && (mask & (sideLeft | sideRight)) != 0;
     SpeakerLayout layout;
 
-    for (std::uint32_t bit = 1; bit != 0; bit <<= 1)
+    for (std::uint64_t bit = 1; bit != 0; bit <<= 1)
         if ((mask & bit) != 0)
             layout.speakers[(size_t) layout.count++] = speakerOfMaskBit (bit, sidesAndBacks);
 
@@ -178,26 +248,14 @@ SpeakerLayout SpeakerLayout::fileDefault (int numChannels)
     }
 }
 
+bool SpeakerLayout::isOrderName (const juce::String& text)
+{
+    return std::any_of (std::begin (namedOrders), std::end (namedOrders),
+                        [&] (const NamedOrder& order) { return text.trim().equalsIgnoreCase (order.name); });
+}
+
 SpeakerLayout SpeakerLayout::parse (const juce::String& text, int numChannels)
 {
-    struct NamedOrder
-    {
-        const char* name;
-        int channels;
-        const char* labels;
-    };
-
-    static const NamedOrder namedOrders[] {
-        { "itu", 5, "L,R,C,Ls,Rs" },
-        { "itu", 6, "L,R,C,LFE,Ls,Rs" },
-        { "itu", 7, "L,R,C,Lss,Rss,Lrs,Rrs" },
-        { "itu", 8, "L,R,C,LFE,Lss,Rss,Lrs,Rrs" },
-        { "film", 5, "L,C,R,Ls,Rs" },
-        { "film", 6, "L,C,R,Ls,Rs,LFE" },
-        { "film", 7, "L,C,R,Lss,Rss,Lrs,Rrs" },
-        { "film", 8, "L,C,R,Lss,Rss,Lrs,Rrs,LFE" },
-    };
-
     bool named = false;
 
     for (const auto& order : namedOrders)
@@ -240,9 +298,14 @@ juce::AudioChannelSet SpeakerLayout::getChannelSet() const
     Set set;
 
     for (int c = 0; c < count; ++c)
-        set.addChannel (speakers[(size_t) c]);
+    {
+        if (findSpeaker (speakers[(size_t) c]) == nullptr)
+            return Set::disabled();
 
-    return set.size() == count && isMeasurable (set) ? set : Set::disabled();
+        set.addChannel (speakers[(size_t) c]);
+    }
+
+    return set.size() == count ? set : Set::disabled();
 }
 
 int SpeakerLayout::indexInChannelSet (int channel) const
@@ -252,10 +315,8 @@ int SpeakerLayout::indexInChannelSet (int channel) const
 
 juce::String SpeakerLayout::getName() const
 {
-    const auto set = getChannelSet();
-
-    if (const auto* measurable = findMeasurable (set))
-        return measurable->name;
+    if (const auto* named = findNamedSet (getChannelSet()))
+        return named->name;
 
     juce::StringArray labels;
 
@@ -270,7 +331,8 @@ juce::String SpeakerLayout::labelOf (Speaker speaker)
     if (const auto* named = findSpeaker (speaker))
         return named->label;
 
-    return Set::getAbbreviatedChannelTypeName (speaker);
+    const auto abbreviation = Set::getAbbreviatedChannelTypeName (speaker);
+    return abbreviation.isNotEmpty() ? abbreviation : juce::String ("?");
 }
 
 int SpeakerLayout::engineChannelOf (Speaker speaker)

@@ -11,9 +11,9 @@
 class TruePeakMeter
 {
 public:
-    static constexpr int maxChannels = 8;
+    static constexpr int maxChannels = 16;
 
-    /** Starts from silence. False for a channel count outside 1 .. 8. */
+    /** Starts from silence. False for a channel count outside 1 .. maxChannels. */
     bool prepare (unsigned long rate, int channelCount);
 
     /** Feeds count frames of the prepared channel count. */

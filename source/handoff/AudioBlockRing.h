@@ -13,7 +13,8 @@
 
     The ring is sized by samples, not by its widest slot: mono and stereo share
     1024 stereo blocks' worth (8 MiB: 1024 blocks of stereo, 2048 of mono), the
-    surround layouts a quarter more (10 MiB: 426 blocks of 5.1, 320 of 7.1),
+    surround layouts and the immersive beds a quarter more (10 MiB: 426 blocks
+    of 5.1, 320 of 7.1, 213 of 7.1.4, 160 of 9.1.6),
     as the engine's own state grows with the channels as well.
     It holds no blocks until it is sized for the prepared layout: a host makes
     the processor in stereo and then changes the layout, and a store made for

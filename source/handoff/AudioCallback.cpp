@@ -1,5 +1,7 @@
 #include "AudioCallback.h"
 
+#include "ChannelInterleaver.h"
+
 #include "meter/MeterSnapshot.h"
 
 #include <algorithm>
@@ -14,16 +16,6 @@ namespace
             interleaved[2 * f] = left[f];
             interleaved[2 * f + 1] = right[f];
         }
-    }
-
-    // Frame by frame with the channel count known to the compiler: the block is
-    // written once, front to back, as the stereo copy writes it.
-    template <int numChannels>
-    void interleaveSurround (const float* const* channels, int numFrames, float* interleaved)
-    {
-        for (int f = 0; f < numFrames; ++f)
-            for (int c = 0; c < numChannels; ++c)
-                interleaved[f * numChannels + c] = channels[c][f];
     }
 }
 
@@ -147,13 +139,7 @@ void AudioCallback::interleaveSurround (const juce::AudioBuffer<float>& buffer, 
     for (int c = 0; c < numChannels; ++c)
         channels[c] = buffer.getReadPointer (c, start);
 
-    switch (numChannels)
-    {
-        case 5:  ::interleaveSurround<5> (channels, numFrames, interleaved); break;
-        case 6:  ::interleaveSurround<6> (channels, numFrames, interleaved); break;
-        case 7:  ::interleaveSurround<7> (channels, numFrames, interleaved); break;
-        default: ::interleaveSurround<8> (channels, numFrames, interleaved); break;
-    }
+    ChannelInterleaver::interleave (channels, numChannels, numFrames, interleaved);
 }
 
 bool AudioCallback::waitForRoom()

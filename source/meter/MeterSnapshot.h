@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <limits>
 
 /** One record of published readings. Levels without a finite value are
@@ -7,7 +9,18 @@
 struct MeterSnapshot
 {
     static constexpr float negativeInfinity = -std::numeric_limits<float>::infinity();
-    static constexpr int maxChannels = 8;
+    static constexpr int maxChannels = 16;
+    using ChannelLevels = std::array<float, maxChannels>;
+
+    /** Every channel at negative infinity. */
+    static constexpr ChannelLevels silentChannels()
+    {
+        ChannelLevels levels {};
+        for (auto& level : levels)
+            level = negativeInfinity;
+        return levels;
+    }
+
 
     float momentaryLufs = negativeInfinity;
     float shortTermLufs = negativeInfinity;
@@ -17,10 +30,8 @@ struct MeterSnapshot
     float maxMomentaryLufs = negativeInfinity;
     float maxShortTermLufs = negativeInfinity;
     // Per channel in the order of the programme's layout; channels it does not have are negative infinity.
-    float samplePeakDbfs[maxChannels] { negativeInfinity, negativeInfinity, negativeInfinity, negativeInfinity,
-                                        negativeInfinity, negativeInfinity, negativeInfinity, negativeInfinity };
-    float rmsDbfs[maxChannels] { negativeInfinity, negativeInfinity, negativeInfinity, negativeInfinity,
-                                 negativeInfinity, negativeInfinity, negativeInfinity, negativeInfinity };
+    ChannelLevels samplePeakDbfs = silentChannels();
+    ChannelLevels rmsDbfs = silentChannels();
     double measuredSeconds = 0.0;
     bool valid = false;
     /** The highest true peak of the audio since the last committing measurement:

@@ -70,7 +70,8 @@ TEST (RealtimeAllocation, CounterSeesAllocationsOfThisThread)
 
 TEST (RealtimeAllocation, RealtimeCallbackAllocatesNothingOnAnyPath)
 {
-    for (const auto& layout : { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::create7point1() })
+    for (const auto& layout : { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::create7point1(),
+                                juce::AudioChannelSet::create7point1point4(), juce::AudioChannelSet::create9point1point6() })
     {
         SCOPED_TRACE (layout.getDescription());
         ZEVOLoudnessProcessor processor;

@@ -168,11 +168,11 @@ TEST_P (TruePeakAgainstEngine, EveryChannelReadsTheEnginesTruePeak)
 
 INSTANTIATE_TEST_SUITE_P (SignalsRatesAndLayouts, TruePeakAgainstEngine, ::testing::ValuesIn (everyCase()), nameOfCase);
 
-TEST (TruePeakMeter, TakesOneToEightChannels)
+TEST (TruePeakMeter, TakesOneToSixteenChannels)
 {
     TruePeakMeter meter;
 
-    for (int channels : { 0, 9, -1 })
+    for (int channels : { 0, 17, -1 })
         EXPECT_FALSE (meter.prepare (48000, channels)) << channels;
 
     for (int channels = 1; channels <= TruePeakMeter::maxChannels; ++channels)
