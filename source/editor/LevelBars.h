@@ -14,13 +14,10 @@ public:
         then lets each fall back and rise to its channel's peak. */
     void follow (const MeterSnapshot& readings, std::uint64_t historyGeneration);
 
-    float getLevelDb (int channel) const noexcept { return levelDb[channel]; }
-    const float (&getLevels() const noexcept)[MeterSnapshot::maxChannels] { return levelDb; }
+    float getLevelDb (int channel) const noexcept { return levelDb[(size_t) channel]; }
+    const MeterSnapshot::ChannelLevels& getLevels() const noexcept { return levelDb; }
 
 private:
-    float levelDb[MeterSnapshot::maxChannels] { MeterSnapshot::negativeInfinity, MeterSnapshot::negativeInfinity,
-                                                MeterSnapshot::negativeInfinity, MeterSnapshot::negativeInfinity,
-                                                MeterSnapshot::negativeInfinity, MeterSnapshot::negativeInfinity,
-                                                MeterSnapshot::negativeInfinity, MeterSnapshot::negativeInfinity };
+    MeterSnapshot::ChannelLevels levelDb = MeterSnapshot::silentChannels();
     std::uint64_t seenGeneration = 0;
 };

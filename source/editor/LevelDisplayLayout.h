@@ -10,7 +10,10 @@
 /** Where the level display puts each channel on the design canvas. Mono and
     stereo keep their two wide rows (a mono window shows an empty second row);
     a surround layout has two columns of up to four narrower rows: the front
-    channels and the LFE in the first, the surround channels in the second. */
+    channels and the LFE in the first, the surround channels in the second. An
+    immersive layout (heights, or more than eight channels) has up to four
+    columns of four rows: the front and the LFE, the speakers around the
+    listener, the heights, each tier in columns of its own where they fit. */
 class LevelDisplayLayout
 {
 public:
@@ -32,7 +35,7 @@ public:
 
     /** The tracks under which a dB scale is written: one per column. */
     int getNumColumns() const noexcept { return numColumns; }
-    juce::Rectangle<float> getColumnTrack (int column) const { return rows[(size_t) columnStart[(size_t) column]].track; }
+    juce::Rectangle<float> getColumnTrack (int column) const { return columnTracks[(size_t) column]; }
 
     /** Top of the scale's labels. */
     static constexpr float scaleTop = 579.0f;
@@ -40,9 +43,12 @@ public:
 private:
     void layOutStereo();
     void layOutColumns (int numChannels, int frontChannels);
+    void layOutImmersive (const SpeakerLayout&);
+
+    static constexpr int maxColumns = 4;
 
     std::array<Row, MeterSnapshot::maxChannels> rows {};
-    std::array<int, 2> columnStart {};
+    std::array<juce::Rectangle<float>, maxColumns> columnTracks {};
     int numRows = 0;
     int numColumns = 1;
 };

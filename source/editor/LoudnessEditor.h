@@ -38,7 +38,7 @@ public:
     /** The window area the last refresh asked to repaint; empty when nothing changed. */
     const juce::RectangleList<int>& getAreaRepaintedByLastRefresh() const noexcept { return repaintedByLastRefresh; }
     float getBarLevelDb (int channel) const noexcept { return bars.getLevelDb (channel); }
-    const float (&getBarLevels() const noexcept)[MeterSnapshot::maxChannels] { return bars.getLevels(); }
+    const MeterSnapshot::ChannelLevels& getBarLevels() const noexcept { return bars.getLevels(); }
     int getGraphWindowSeconds() const noexcept { return graphWindowSeconds; }
 
 private:

@@ -37,18 +37,18 @@ MeterCanvas::MeterCanvas()
 {
 }
 
-MeterPaintState MeterCanvas::stateFor (const MeterFrame& frame, const float (&barLevelDb)[MeterSnapshot::maxChannels],
+MeterPaintState MeterCanvas::stateFor (const MeterFrame& frame, const MeterSnapshot::ChannelLevels& barLevelDb,
                                        int graphWindowSeconds) const noexcept
 {
     return { frame, backgroundImage, barLevelDb, graphWindowSeconds, &windowChrome, &historyBackdrop };
 }
 
-void MeterCanvas::paint (juce::Graphics& g, const MeterFrame& frame, const float (&barLevelDb)[MeterSnapshot::maxChannels],
+void MeterCanvas::paint (juce::Graphics& g, const MeterFrame& frame, const MeterSnapshot::ChannelLevels& barLevelDb,
                          int graphWindowSeconds, int width, int height)
 {
     // Rendered here rather than on every resize, so that a window opening or
     // being dragged larger renders it only at the sizes it is painted at.
-    const ChromeKey key { width, height, frame.settings.target, graphWindowSeconds, frame.inputChannels };
+    const ChromeKey key { width, height, frame.settings.target, graphWindowSeconds, frame.inputLayout };
 
     if (key != windowChromeKey)
     {

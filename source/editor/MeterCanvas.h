@@ -18,11 +18,11 @@ public:
     MeterCanvas();
 
     /** What a paint of the frame reads, with this canvas's images. */
-    MeterPaintState stateFor (const MeterFrame&, const float (&barLevelDb)[MeterSnapshot::maxChannels],
+    MeterPaintState stateFor (const MeterFrame&, const MeterSnapshot::ChannelLevels& barLevelDb,
                               int graphWindowSeconds) const noexcept;
 
     /** Paints the frame at width x height, rendering the chrome again first when it no longer fits. */
-    void paint (juce::Graphics&, const MeterFrame&, const float (&barLevelDb)[MeterSnapshot::maxChannels],
+    void paint (juce::Graphics&, const MeterFrame&, const MeterSnapshot::ChannelLevels& barLevelDb,
                 int graphWindowSeconds, int width, int height);
 
     /** The static background, 1040 x 680: bands, dividers and frame. */
@@ -35,9 +35,9 @@ private:
         int width = 0, height = 0;
         float target = 0.0f;
         int graphWindowSeconds = 0;
-        int inputChannels = 0;
+        juce::AudioChannelSet inputLayout;
 
-        auto tied() const { return std::tie (width, height, target, graphWindowSeconds, inputChannels); }
+        auto tied() const { return std::tie (width, height, target, graphWindowSeconds, inputLayout); }
         bool operator!= (const ChromeKey& other) const { return tied() != other.tied(); }
     };
 

@@ -147,7 +147,7 @@ bool levelFixedPartsInChrome (const SpeakerLayout& speakers)
 
 void drawLevelFixedParts (juce::Graphics& g, const SpeakerLayout& speakers)
 {
-    drawCaption (g, levelCaption (speakers.size()), 44, 502, 333, 22, 10, MeterPalette::textMuted, true, left);
+    drawCaption (g, levelCaption (speakers), 44, 502, 333, 22, 10, MeterPalette::textMuted, true, left);
 
     const LevelDisplayLayout layout (speakers);
 
@@ -155,12 +155,18 @@ void drawLevelFixedParts (juce::Graphics& g, const SpeakerLayout& speakers)
         drawLevelRowFixedParts (g, layout.getRow (channel), rowLetter (speakers, channel));
 
     for (int column = 0; column < layout.getNumColumns(); ++column)
-        for (const auto level : { -60, -45, -30, -15, 0 })
-            drawCaption (g, juce::String (level), trackPosition (layout.getColumnTrack (column), (float) level) - 14,
+    {
+        // A narrower track keeps fewer of the marks, so that their numbers never touch.
+        const auto track = layout.getColumnTrack (column);
+        const int step = track.getWidth() >= 100.0f ? 15 : track.getWidth() >= 50.0f ? 30 : 60;
+
+        for (int level = -60; level <= 0; level += step)
+            drawCaption (g, juce::String (level), trackPosition (track, (float) level) - 14,
                          LevelDisplayLayout::scaleTop, 28, 15, 8, MeterPalette::textMuted, false, centred);
+    }
 }
 
-void drawLevels (juce::Graphics& g, const MeterSnapshot& readings, const float (&barLevelDb)[MeterSnapshot::maxChannels],
+void drawLevels (juce::Graphics& g, const MeterSnapshot& readings, const MeterSnapshot::ChannelLevels& barLevelDb,
                  const SpeakerLayout& speakers)
 {
     if (! levelFixedPartsInChrome (speakers))
@@ -213,7 +219,7 @@ void drawChrome (juce::Graphics& g, const MeterPaintState& state)
 
     paintGraphChrome (g, state.frame.settings.target, state.graphWindowSeconds);
 
-    const auto speakers = SpeakerLayout::forChannelCount (state.frame.inputChannels);
+    const auto speakers = SpeakerLayout::of (state.frame.inputLayout);
     if (levelFixedPartsInChrome (speakers))
         drawLevelFixedParts (g, speakers);
 }
@@ -227,14 +233,14 @@ void drawReadings (juce::Graphics& g, const MeterPaintState& state)
     drawIntegratedCard (g, frame.readings);
     drawLoudnessCard (g, frame.readings, frame.settings.peakLimit);
     drawTargetCard (g, frame.readings, frame.settings.target);
-    drawLevels (g, frame.readings, state.barLevelDb, SpeakerLayout::forChannelCount (frame.inputChannels));
+    drawLevels (g, frame.readings, state.barLevelDb, SpeakerLayout::of (frame.inputLayout));
 }
 
 void drawFooterAndCaptions (juce::Graphics& g, const MeterFrame& frame)
 {
     drawFooter (g, frame.status);
     drawSelectorCaptions (g);
-    drawLabel (g, inputModeText (frame.inputChannels), 536, 638, 156, 24, 12, MeterPalette::textMuted, true, centred);
+    drawLabel (g, inputModeText (SpeakerLayout::of (frame.inputLayout)), 536, 638, 156, 24, 12, MeterPalette::textMuted, true, centred);
 }
 
 /** The backdrop holds the chrome's pixels with the plots' gradients over them:

@@ -35,7 +35,7 @@ juce::String settingsKey (const MeterPaintState& state)
 {
     const auto& frame = state.frame;
     return juce::String (frame.settings.target, 7) + "|" + juce::String (frame.settings.peakLimit, 7)
-         + "|" + juce::String (state.graphWindowSeconds) + "|" + juce::String (frame.inputChannels);
+         + "|" + juce::String (state.graphWindowSeconds) + "|" + frame.inputLayout.getSpeakerArrangementAsString();
 }
 
 juce::String levelRowKey (const MeterSnapshot& readings, int channel, float barLevelDb)
@@ -85,7 +85,7 @@ std::vector<MeterRegions::Region> MeterRegions::describe (const MeterPaintState&
         { Group::distribution, graphicArea (426, 535, 224, 41), history },
     };
 
-    const LevelDisplayLayout levels (SpeakerLayout::forChannelCount (frame.inputChannels));
+    const LevelDisplayLayout levels (SpeakerLayout::of (frame.inputLayout));
 
     for (int channel = 0; channel < levels.getNumRows(); ++channel)
     {

@@ -88,24 +88,24 @@ juce::String targetDistanceText (float target, float integratedLufs)
 
 namespace
 {
-    juce::String surroundName (int numChannels)
+    juce::String surroundName (const SpeakerLayout& speakers)
     {
-        return numChannels > 2 ? SpeakerLayout::forChannelCount (numChannels).getName() : juce::String();
+        return speakers.size() > 2 ? speakers.getName() : juce::String();
     }
 }
 
-juce::String inputModeText (int numInputChannels)
+juce::String inputModeText (const SpeakerLayout& speakers)
 {
-    const auto surround = surroundName (numInputChannels);
+    const auto surround = surroundName (speakers);
 
     if (surround.isNotEmpty())
         return surround + " INPUT";
 
-    return numInputChannels == 1 ? "MONO INPUT" : "STEREO INPUT";
+    return speakers.size() == 1 ? "MONO INPUT" : "STEREO INPUT";
 }
 
-juce::String levelCaption (int numInputChannels)
+juce::String levelCaption (const SpeakerLayout& speakers)
 {
-    const auto surround = surroundName (numInputChannels);
+    const auto surround = surroundName (speakers);
     return (surround.isNotEmpty() ? surround : juce::String ("STEREO")) + " LEVEL / dBFS";
 }

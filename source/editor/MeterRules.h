@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/SpeakerLayout.h"
 #include "meter/MeterStatus.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -35,8 +36,10 @@ bool isClipping (float samplePeakDbfs);
 /** Signed distance from the integrated loudness to the target, e.g. "+2.0 LU". */
 juce::String targetDistanceText (float target, float integratedLufs);
 
-/** "MONO INPUT" for one channel, "5.1 INPUT" and so on for the surround layouts, "STEREO INPUT" otherwise. */
-juce::String inputModeText (int numInputChannels);
+/** "MONO INPUT" for one channel, "5.1 INPUT", "7.1.4 INPUT" and so on for the surround
+    and immersive layouts, "STEREO INPUT" otherwise. */
+juce::String inputModeText (const SpeakerLayout&);
 
-/** "STEREO LEVEL / dBFS" for mono and stereo, "5.1 LEVEL / dBFS" and so on for the surround layouts. */
-juce::String levelCaption (int numInputChannels);
+/** "STEREO LEVEL / dBFS" for mono and stereo, "5.1 LEVEL / dBFS", "7.1.4 LEVEL / dBFS" and so
+    on for the surround and immersive layouts. */
+juce::String levelCaption (const SpeakerLayout&);

@@ -5,9 +5,11 @@
 #include "MeterSnapshot.h"
 #include "MeterStatus.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 /** What the window shows at one refresh, taken from the meter at once: the
     readings, the history the graphs show, the settings, the status and the
-    number of input channels. Every painter draws from this value alone, so a
+    input's channel set. Every painter draws from this value alone, so a
     picture of a measurement needs no running meter. */
 struct MeterFrame
 {
@@ -15,5 +17,5 @@ struct MeterFrame
     HistoryPoints history;
     MeterSettings settings;
     MeterStatus status;
-    int inputChannels = 2;
+    juce::AudioChannelSet inputLayout = juce::AudioChannelSet::stereo();
 };

@@ -6,10 +6,11 @@
 #include "analysis/SpeakerLayout.h"
 #include "editor/LoudnessEditor.h"
 
-ZEVOLoudnessProcessor::ZEVOLoudnessProcessor()
+ZEVOLoudnessProcessor::ZEVOLoudnessProcessor (Layouts layoutsToTake)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      layouts (layoutsToTake)
 {
 }
 
@@ -28,12 +29,13 @@ void ZEVOLoudnessProcessor::prepareToPlay (double newSampleRate, int)
     releaseResources();
 
     const int numChannels = getTotalNumInputChannels();
+    const auto speakers = SpeakerLayout::of (getChannelLayoutOfBus (true, 0));
     handOff.prepare (numChannels);
     audioCallback.prepare (numChannels);
-    worker.prepare (newSampleRate, numChannels);
+    worker.prepare (newSampleRate, speakers);
     status.clearCounts();
 
-    const bool valid = MeasurableFormat::isMeasurable (newSampleRate, numChannels);
+    const bool valid = numChannels == speakers.size() && MeasurableFormat::isMeasurable (newSampleRate, speakers);
     status.setAnalysisFailed (! valid);
     readings.clear();
     history.clear();
@@ -55,7 +57,7 @@ void ZEVOLoudnessProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 //==============================================================================
 MeterFrame ZEVOLoudnessProcessor::takeFrame() const
 {
-    return { readings.get(), history.readLatest(), settings.load(), status.load(), getTotalNumInputChannels() };
+    return { readings.get(), history.readLatest(), settings.load(), status.load(), getChannelLayoutOfBus (true, 0) };
 }
 
 void ZEVOLoudnessProcessor::togglePause()
@@ -88,10 +90,12 @@ void ZEVOLoudnessProcessor::changeProgramName (int, const juce::String&) {}
 void ZEVOLoudnessProcessor::getStateInformation (juce::MemoryBlock& destData) { StoredState::write (settings, destData); }
 void ZEVOLoudnessProcessor::setStateInformation (const void* data, int sizeInBytes) { StoredState::apply (settings, data, sizeInBytes); }
 
-bool ZEVOLoudnessProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+bool ZEVOLoudnessProcessor::isBusesLayoutSupported (const BusesLayout& buses) const
 {
-    const auto input = layouts.getMainInputChannelSet();
-    return SpeakerLayout::isMeasurable (input) && layouts.getMainOutputChannelSet() == input;
+    const auto input = buses.getMainInputChannelSet();
+    const bool taken = layouts == Layouts::everyKnownSpeaker ? ! SpeakerLayout::of (input).getChannelSet().isDisabled()
+                                                             : SpeakerLayout::isMeasurable (input);
+    return taken && buses.getMainOutputChannelSet() == input;
 }
 
 //==============================================================================

@@ -19,7 +19,11 @@ class ZEVOLoudnessProcessor : public juce::AudioProcessor,
                               public MeterSource
 {
 public:
-    ZEVOLoudnessProcessor();
+    /** The input layouts the processor takes: those it offers to hosts, or any
+        layout of speakers with known positions, as a file may bring. */
+    enum class Layouts { offeredToHosts, everyKnownSpeaker };
+
+    explicit ZEVOLoudnessProcessor (Layouts = Layouts::offeredToHosts);
     ~ZEVOLoudnessProcessor() override;
 
     const juce::String getName() const override;
@@ -61,6 +65,7 @@ public:
     AnalysisWorker& getWorker() noexcept { return worker; }
 
 private:
+    const Layouts layouts;
     SharedSettings settings;
     SharedStatus status;
     HistoryRing history;

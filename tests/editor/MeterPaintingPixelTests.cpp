@@ -43,7 +43,7 @@ protected:
     MeterFrame frame;
     juce::Image background = makeBackground();
     MeterSnapshot& readings = frame.readings;
-    float barLevelDb[MeterSnapshot::maxChannels] { -infinity, -infinity, -infinity, -infinity, -infinity, -infinity, -infinity, -infinity };
+    MeterSnapshot::ChannelLevels barLevelDb = MeterSnapshot::silentChannels();
     int graphWindowSeconds = 60;
 
     juce::Image render (int width = 1040, int height = 680, int imageWidth = 0, int imageHeight = 0)
@@ -212,9 +212,12 @@ TEST_F (MeterPaintingPixels, SurroundRowsEachShowTheirOwnChannelLabelled)
     };
 
     for (const auto& set : { juce::AudioChannelSet::create5point0(), juce::AudioChannelSet::create5point1(),
-                             juce::AudioChannelSet::create7point0(), juce::AudioChannelSet::create7point1() })
+                             juce::AudioChannelSet::create7point0(), juce::AudioChannelSet::create7point1(),
+                             juce::AudioChannelSet::create5point1point2(), juce::AudioChannelSet::create5point1point4(),
+                             juce::AudioChannelSet::create7point1point2(), juce::AudioChannelSet::create7point1point4(),
+                             juce::AudioChannelSet::create9point1point6() })
     {
-        frame.inputChannels = set.size();
+        frame.inputLayout = set;
         const LevelDisplayLayout layout (SpeakerLayout::of (set));
         ASSERT_EQ (layout.getNumRows(), set.size());
 
@@ -240,7 +243,7 @@ TEST_F (MeterPaintingPixels, SurroundRowsEachShowTheirOwnChannelLabelled)
     }
 
     // 7.1: the side pair starts the right-hand column, the LFE ends the left one.
-    frame.inputChannels = juce::AudioChannelSet::create7point1().size();
+    frame.inputLayout = juce::AudioChannelSet::create7point1();
     std::fill (std::begin (barLevelDb), std::end (barLevelDb), -infinity);
     barLevelDb[4] = 0.0f;
     readings.samplePeakDbfs[3] = 0.0f;

@@ -98,9 +98,23 @@ TEST (MeterPanelRules, DistanceToTargetIsSignedOrDashes)
         EXPECT_EQ (targetDistanceText (c.target, c.integrated), c.expected) << c.target << " vs " << c.integrated;
 }
 
-TEST (MeterPanelRules, InputModeNamesTheChannelCount)
+TEST (MeterPanelRules, InputModeAndLevelCaptionNameTheLayout)
 {
-    EXPECT_EQ (inputModeText (1), "MONO INPUT");
-    EXPECT_EQ (inputModeText (2), "STEREO INPUT");
-    EXPECT_EQ (inputModeText (0), "STEREO INPUT");
+    using Set = juce::AudioChannelSet;
+    const struct { Set set; const char* input; const char* caption; } cases[] {
+        { Set::mono(), "MONO INPUT", "STEREO LEVEL / dBFS" },
+        { Set::stereo(), "STEREO INPUT", "STEREO LEVEL / dBFS" },
+        { Set::disabled(), "STEREO INPUT", "STEREO LEVEL / dBFS" },
+        { Set::create5point1(), "5.1 INPUT", "5.1 LEVEL / dBFS" },
+        { Set::create5point1point2(), "5.1.2 INPUT", "5.1.2 LEVEL / dBFS" },
+        { Set::create7point1point2(), "7.1.2 INPUT", "7.1.2 LEVEL / dBFS" },
+        { Set::create7point1point4(), "7.1.4 INPUT", "7.1.4 LEVEL / dBFS" },
+        { Set::create9point1point6(), "9.1.6 INPUT", "9.1.6 LEVEL / dBFS" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (inputModeText (SpeakerLayout::of (c.set)), c.input) << c.set.getDescription();
+        EXPECT_EQ (levelCaption (SpeakerLayout::of (c.set)), c.caption) << c.set.getDescription();
+    }
 }

@@ -45,7 +45,8 @@ bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<fl
     return true;
 }
 
-/** The VST3 plug-in agrees mono, stereo, 5.0, 5.1, 7.0 or 7.1 with its host; an
+/** The VST3 plug-in agrees mono, stereo, 5.0, 5.1, 7.0, 7.1, 5.1.2, 5.1.4, 7.1.2,
+    7.1.4 or 9.1.6 with its host; an
     LV2 plug-in has fixed ports, so each LV2 plug-in takes its one layout and
     nothing else. */
 std::vector<juce::AudioChannelSet> offeredLayouts (PluginBundle::Format format)
@@ -53,7 +54,9 @@ std::vector<juce::AudioChannelSet> offeredLayouts (PluginBundle::Format format)
     using Set = juce::AudioChannelSet;
 
     if (format == PluginBundle::Format::vst3)
-        return { Set::mono(), Set::stereo(), Set::create5point0(), Set::create5point1(), Set::create7point0(), Set::create7point1() };
+        return { Set::mono(), Set::stereo(), Set::create5point0(), Set::create5point1(), Set::create7point0(), Set::create7point1(),
+                 Set::create5point1point2(), Set::create5point1point4(), Set::create7point1point2(), Set::create7point1point4(),
+                 Set::create9point1point6() };
 
     return { PluginBundle::openingLayoutOf (format) };
 }
@@ -104,6 +107,15 @@ TEST_P (HostedPlugin, AcceptsOnlyTheMeasuredLayoutsWithTheSameLayoutInAndOut)
         { Set::create5point1(), Set::create5point1(), offers (format(), Set::create5point1()) },
         { Set::create7point0(), Set::create7point0(), offers (format(), Set::create7point0()) },
         { Set::create7point1(), Set::create7point1(), offers (format(), Set::create7point1()) },
+        { Set::create5point1point2(), Set::create5point1point2(), offers (format(), Set::create5point1point2()) },
+        { Set::create5point1point4(), Set::create5point1point4(), offers (format(), Set::create5point1point4()) },
+        { Set::create7point1point2(), Set::create7point1point2(), offers (format(), Set::create7point1point2()) },
+        { Set::create7point1point4(), Set::create7point1point4(), offers (format(), Set::create7point1point4()) },
+        { Set::create9point1point6(), Set::create9point1point6(), offers (format(), Set::create9point1point6()) },
+        { Set::create7point1point4(), Set::create7point1point2(), false },
+        { Set::create7point1point6(), Set::create7point1point6(), false },
+        { Set::create7point0point2(), Set::create7point0point2(), false },
+        { Set::discreteChannels (16), Set::discreteChannels (16), false },
         { Set::mono(), Set::stereo(), false },
         { Set::stereo(), Set::mono(), false },
         { Set::create5point1(), Set::stereo(), false },

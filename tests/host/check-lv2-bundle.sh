@@ -76,6 +76,14 @@ check_layout()
         symbols+=("audio_in_$c" "audio_out_$c")
     done
     check_plugin "$1" "$(sed 's/[().]/\\&/g' <<< "$2")" "${symbols[@]}"
+
+    # LV2 has no designations for height speakers: a bed's height ports carry their names.
+    if [ "$3" -eq 12 ]; then
+        for speaker in "Top Front Left" "Top Front Right" "Top Rear Left" "Top Rear Right"; do
+            expect_line $'\t\tName: +Audio In '"$speaker"
+            expect_line $'\t\tName: +Audio Out '"$speaker"
+        done
+    fi
 }
 
 while [ $# -ge 3 ]; do
