@@ -162,11 +162,12 @@ bool MeasureArguments::parseValueOption (const juce::String& option, const juce:
 
 bool MeasureArguments::parseChannelOrder (const juce::String& text)
 {
-    const auto named = text.equalsIgnoreCase ("itu") || text.equalsIgnoreCase ("film");
+    const auto named = SpeakerLayout::isOrderName (text);
     const auto listed = juce::StringArray::fromTokens (text, ",", "").size();
 
     if (! named && SpeakerLayout::parse (text, listed).isEmpty())
-        return fail ("--layout takes itu, film or a comma list of distinct speakers (L, R, C, LFE, Ls, Rs, Lss, Rss, Lrs, Rrs), not "
+        return fail ("--layout takes itu, film, 5.1.2, 5.1.4, 7.1.2, 7.1.4, 9.1.6 or a comma list of distinct speakers "
+                     "(L, R, C, LFE, Ls, Rs, Lss, Rss, Lrs, Rrs, Lw, Rw, Lc, Rc, Cs, Ltf, Rtf, Ctf, Lts, Rts, Tc, Ltr, Rtr, Ctr), not "
                      + text.quoted());
 
     channelOrder = text;
@@ -396,13 +397,18 @@ juce::String MeasureArguments::getUsage()
            "  readings. - reads standard input. A folder stands for the audio files inside\n"
            "  it and its subfolders, in sorted order.\n"
            "  With no file it measures a built-in reference programme.\n"
-           "  Mono, stereo, 5.0, 5.1, 7.0 and 7.1 are measured, in the channel order the\n"
-           "  file states (WAV channel mask, FLAC, Ogg); without one, 5 channels are\n"
+           "  Every channel at a known speaker position is measured, weighed by that\n"
+           "  position: mono, stereo, 5.x, 7.x, the beds 5.1.2, 5.1.4, 7.1.2, 7.1.4, 9.1.6,\n"
+           "  3.0, quad, 6.1 and the like, in the channel order the file states (WAV\n"
+           "  channel mask, FLAC, Ogg, FFmpeg's layout); without one, 5 channels are\n"
            "  L R C Ls Rs, 6 are L R C LFE Ls Rs and 8 are L R C LFE Lrs Rrs Lss Rss.\n"
            "Options:\n"
            "  --layout ORDER    the channels' order, for files that state none or a wrong one:\n"
-           "                    itu (L R C LFE Ls Rs), film (L C R Ls Rs LFE) or a comma list\n"
-           "                    of L, R, C, LFE, Ls, Rs, Lss, Rss, Lrs, Rrs\n"
+           "                    itu (L R C LFE Ls Rs), film (L C R Ls Rs LFE), a bed 5.1.2,\n"
+           "                    5.1.4, 7.1.2, 7.1.4 or 9.1.6 (L R C LFE Lss Rss Lrs Rrs Lw Rw\n"
+           "                    Ltf Rtf Lts Rts Ltr Rtr, less what the bed lacks) or a comma\n"
+           "                    list of L, R, C, LFE, Ls, Rs, Lss, Rss, Lrs, Rrs, Lw, Rw, Lc,\n"
+           "                    Rc, Cs, Ltf, Rtf, Ctf, Lts, Rts, Tc, Ltr, Rtr, Ctr\n"
            "  --json            one JSON object per file, on one line\n"
            "  --block N         host block size in frames (1 to 65536, default 65536)\n"
            "  --history FILE    write the 100 ms history (time, momentary, short-term, true\n"
@@ -448,7 +454,9 @@ juce::String MeasureArguments::getUsage()
            "JSON fields (--json, one object per file and line):\n"
            "  file, sampleRate, channels, layout, channelLabels\n"
            "                    the file, its sample rate, its number of channels, its layout\n"
-           "                    (mono, stereo, 5.0, 5.1, 7.0, 7.1) and its channels' labels\n"
+           "                    (mono, stereo, 5.0, 5.1, 7.0, 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4,\n"
+           "                    9.1.6, 3.0, quad, 6.0, 6.1, 7.1 wide or the labels) and its\n"
+           "                    channels' labels\n"
            "  integratedLufs, loudnessRangeLu, loudnessRangeLowLufs, loudnessRangeHighLufs\n"
            "                    integrated loudness; loudness range and its low and high ends\n"
            "                    (10th and 95th percentile of the gated short-term loudness)\n"
@@ -499,7 +507,7 @@ juce::String MeasureArguments::getUsage()
            "History columns (--history, one row per 100 ms of audio):\n"
            "  time_s, momentary_lufs, short_term_lufs, true_peak_dbtp\n"
            "Exit status: 0 all measured (and all passed), 1 a file could not be read, is damaged\n"
-           "             or has channels in no measured layout, 2 usage error, 3 the analysis failed,\n"
+           "             or has channels at unknown positions, 2 usage error, 3 the analysis failed,\n"
 
            "             4 all measured but a file failed the check (1 and 3 take precedence).\n";
 }

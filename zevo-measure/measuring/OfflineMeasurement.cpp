@@ -15,9 +15,11 @@ namespace
     class ProcessorRender
     {
     public:
-        ProcessorRender (double sampleRate, int channels, int blockSize)
+        ProcessorRender (double sampleRate, const SpeakerLayout& speakers, int blockSize)
         {
-            processor.setPlayConfigDetails (channels, channels, sampleRate, blockSize);
+            const auto set = speakers.getChannelSet();
+            processor.setBusesLayout ({ { set }, { set } });
+            processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
             processor.setNonRealtime (true);
             processor.prepareToPlay (sampleRate, blockSize);
         }
@@ -27,7 +29,7 @@ namespace
         const ZEVOLoudnessProcessor& getMeter() const noexcept { return processor; }
 
     private:
-        ZEVOLoudnessProcessor processor;
+        ZEVOLoudnessProcessor processor { ZEVOLoudnessProcessor::Layouts::everyKnownSpeaker };
         juce::MidiBuffer midi;
     };
 
@@ -35,7 +37,7 @@ namespace
     class DirectRender
     {
     public:
-        DirectRender (double sampleRate, int channels, int) { analysis.prepare (sampleRate, channels); }
+        DirectRender (double sampleRate, const SpeakerLayout& speakers, int) { analysis.prepare (sampleRate, speakers); }
 
         void process (const juce::AudioBuffer<float>& buffer) { analysis.process (buffer); }
         void finish() { analysis.finish(); }
@@ -73,7 +75,7 @@ MeasurementResult OfflineMeasurement::measureOpened (const juce::String& name, c
         return unreadable (name, opened.problem);
 
     const auto speakers = layoutOf (*reader);
-    const auto problem = layoutProblem (speakers, (int) reader->numChannels);
+    const auto problem = layoutProblem (speakers, *reader);
 
     if (problem.isNotEmpty())
         return unreadable (name, problem);
@@ -103,12 +105,18 @@ SpeakerLayout OfflineMeasurement::layoutOf (const CheckedAudioReader& reader) co
     return stated.isEmpty() ? SpeakerLayout::fileDefault (channels) : stated;
 }
 
-juce::String OfflineMeasurement::layoutProblem (const SpeakerLayout& speakers, int channels) const
+juce::String OfflineMeasurement::layoutProblem (const SpeakerLayout& speakers, const CheckedAudioReader& reader) const
 {
+    const auto channels = (int) reader.numChannels;
+    const auto statedMask = reader.getStatedChannelMask();
     const auto count = "has " + juce::String (channels) + " channels";
 
     if (channels > SpeakerLayout::maxChannels)
         return count + "; at most " + juce::String (SpeakerLayout::maxChannels) + " can be measured";
+
+    if (statedMask != 0 && speakers.isEmpty() && channelOrder.isEmpty())
+        return count + " but its channel mask names " + juce::String (juce::countNumberOfBits ((juce::uint64) statedMask))
+             + " speakers; --layout names their order";
 
     if (speakers.isEmpty() && channelOrder.isNotEmpty())
         return count + "; --layout " + channelOrder.quoted() + " names no order of " + juce::String (channels);
@@ -117,7 +125,7 @@ juce::String OfflineMeasurement::layoutProblem (const SpeakerLayout& speakers, i
         return count + " and states no layout; --layout names their order";
 
     if (speakers.getChannelSet().isDisabled())
-        return count + " (" + speakers.getName() + "); only mono, stereo, 5.0, 5.1, 7.0 and 7.1 can be measured";
+        return count + " (" + speakers.getName() + "), not all of them at known speaker positions; --layout names their order";
 
     return {};
 }
@@ -136,7 +144,7 @@ MeasurementResult OfflineMeasurement::measureWith (const juce::String& name, juc
                                                    const SpeakerLayout& speakers) const
 {
     const int channels = (int) reader.numChannels;
-    const auto rendering = std::make_unique<Render> (reader.sampleRate, channels, blockSize);
+    const auto rendering = std::make_unique<Render> (reader.sampleRate, speakers, blockSize);
     const auto& meter = rendering->getMeter();
 
     MeasurementResult result;
@@ -148,7 +156,7 @@ MeasurementResult OfflineMeasurement::measureWith (const juce::String& name, juc
     result.name = name;
     result.outcome = outcomeOf (meter.getStatus());
     if (result.outcome == MeasurementResult::Outcome::analysisFailed)
-        result.problem = MeasurableFormat::isMeasurable (reader.sampleRate, channels)
+        result.problem = MeasurableFormat::isMeasurable (reader.sampleRate, speakers)
                              ? juce::String ("the analysis stopped")
                              : "sample rate " + juce::String (reader.sampleRate) + " Hz is outside "
                                    + juce::String ((int) MeasurableFormat::minSampleRate) + " to "

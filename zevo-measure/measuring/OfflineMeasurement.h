@@ -52,7 +52,7 @@ private:
     MeasurementResult measureOpened (const juce::String& name, const AudioFileOpener::Opened&, int audioStream) const;
     static MeasurementResult unreadable (const juce::String& name, const juce::String& problem);
     SpeakerLayout layoutOf (const CheckedAudioReader&) const;
-    juce::String layoutProblem (const SpeakerLayout&, int channels) const;
+    juce::String layoutProblem (const SpeakerLayout&, const CheckedAudioReader&) const;
     template <typename Render>
     MeasurementResult measureWith (const juce::String& name, juce::AudioFormatReader&, const SpeakerLayout&) const;
     template <typename Render>

@@ -39,9 +39,9 @@ namespace
         frame.status.droppedFrames = result.droppedFrames;
         frame.status.invalidSamples = result.invalidSamples;
 
-        // A layout the meter does not measure is shown as the window shows it before playback: stereo.
-        if (! SpeakerLayout::forChannelCount (result.channels).isEmpty())
-            frame.inputChannels = result.channels;
+        // Speakers without known positions are shown as the window shows it before playback: stereo.
+        if (! result.speakers.getChannelSet().isDisabled())
+            frame.inputLayout = result.speakers.getChannelSet();
 
         if (delivery != nullptr)
         {

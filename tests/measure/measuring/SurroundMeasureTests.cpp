@@ -9,7 +9,7 @@ namespace
     {
         juce::File writeWithMask (const juce::String& name, const juce::AudioBuffer<float>& audio, std::uint32_t mask)
         {
-            const auto file = writeWav (name, audio, 48000.0);
+            const auto file = audio.getNumChannels() > 8 ? writeExtensible (name, audio) : writeWav (name, audio, 48000.0);
             juce::MemoryBlock bytes;
             file.loadFileAsData (bytes);
             const auto* begin = static_cast<const char*> (bytes.getData());
@@ -25,6 +25,31 @@ namespace
             const auto littleEndianMask = juce::ByteOrder::swapIfBigEndian (mask);
             bytes.copyFrom (&littleEndianMask, (int) format + 8 + 20, sizeof (littleEndianMask));
             file.replaceWithData (bytes.getData(), bytes.getSize());
+            return file;
+        }
+
+        /** More than eight channels in a WAVE_FORMAT_EXTENSIBLE header: JUCE writes
+            one only for a layout of WAV's speakers, here eight and up to ten more. */
+        juce::File writeExtensible (const juce::String& name, const juce::AudioBuffer<float>& audio)
+        {
+            using Set = juce::AudioChannelSet;
+            Set layout;
+            for (const auto type : { Set::left, Set::right, Set::centre, Set::LFE, Set::leftSurround, Set::rightSurround,
+                                     Set::leftSurroundSide, Set::rightSurroundSide, Set::leftCentre, Set::rightCentre, Set::centreSurround, Set::topMiddle, Set::topFrontLeft,
+                                     Set::topFrontCentre, Set::topFrontRight, Set::topRearLeft, Set::topRearCentre, Set::topRearRight })
+                if (layout.size() < audio.getNumChannels())
+                    layout.addChannel (type);
+
+            const auto file = folder.getChildFile (name);
+            juce::WavAudioFormat wav;
+            auto stream = std::make_unique<juce::FileOutputStream> (file);
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, layout, 32, {}, 0));
+            EXPECT_NE (writer, nullptr) << name;
+            if (writer != nullptr)
+            {
+                stream.release();
+                writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+            }
             return file;
         }
 
@@ -67,6 +92,16 @@ TEST_F (SurroundFiles, ChannelsAreWeightedByTheSpeakerTheFileOrTheLayoutOptionNa
         { "7.1 mask: the side pair comes last", 8, 0x63f, "", 6, "Lss", "7.1", surround },
         { "8 without a mask are in WAV order", 8, 0, "", 7, "Rss", "7.1", surround },
         { "a comma list", 7, 0, "Lrs,Rrs,Lss,Rss,C,R,L", 2, "Lss", "7.0", surround },
+        { "7.1.4 mask: a top front speaker weighs 1.0", 12, 0x2d63f, "", 8, "Ltf", "7.1.4", inFront },
+        { "7.1.4 mask: the side pair after the back pair", 12, 0x2d63f, "", 7, "Rss", "7.1.4", surround },
+        { "7.1.4 mask: the LFE", 12, 0x2d63f, "", 3, "LFE", "7.1.4", notCounted },
+        { "5.1.4 mask: a top back speaker", 10, 0x2d03f, "", 9, "Rtr", "5.1.4", inFront },
+        { "7.1.4 by name: side pair before rear pair", 12, 0, "7.1.4", 6, "Lrs", "7.1.4", inFront },
+        { "9.1.6 by name: the wide pair at 60 degrees", 16, 0, "9.1.6", 9, "Rw", "9.1.6", surround },
+        { "9.1.6 by name: a top side speaker", 16, 0, "9.1.6", 12, "Lts", "9.1.6", inFront },
+        { "7.1.2 by a comma list", 10, 0, "L,R,C,LFE,Lss,Rss,Lrs,Rrs,Lts,Rts", 9, "Rts", "7.1.2", inFront },
+        { "a quad mask is measured", 4, 0x33, "", 3, "Rs", "quad", surround },
+        { "a 6.1 mask is measured", 7, 0x13f, "", 6, "Cs", "6.1", inFront },
     };
 
     for (const auto& c : cases)
@@ -106,7 +141,7 @@ TEST_F (SurroundFiles, ChannelsAreWeightedByTheSpeakerTheFileOrTheLayoutOptionNa
     }
 }
 
-TEST_F (SurroundFiles, LayoutsTheMeterDoesNotMeasureAreRefusedNamingTheCount)
+TEST_F (SurroundFiles, ChannelsWithoutKnownPositionsAreRefusedWithTheReason)
 {
     const struct
     {
@@ -117,12 +152,14 @@ TEST_F (SurroundFiles, LayoutsTheMeterDoesNotMeasureAreRefusedNamingTheCount)
         const char* message;
     } cases[] {
         { 3, 0, {}, 1, "has 3 channels and states no layout; --layout names their order" },
-        { 4, 0x33, {}, 1, "has 4 channels (L R Ls Rs); only mono, stereo, 5.0, 5.1, 7.0 and 7.1 can be measured" },
-        { 7, 0x13f, {}, 1, "has 7 channels (L R C LFE Ls Rs Cs)" },
-        { 10, 0, {}, 1, "has 10 channels; at most 8 can be measured" },
+        { 3, 0x40003, {}, 1, "has 3 channels (L R ?), not all of them at known speaker positions; --layout names their order" },
+        { 12, 0x63f, {}, 1, "has 12 channels but its channel mask names 8 speakers; --layout names their order" },
+        { 12, 0, {}, 1, "has 12 channels and states no layout; --layout names their order" },
+        { 18, 0, {}, 1, "has 18 channels; at most 16 can be measured" },
         { 2, 0, { "--layout", "film" }, 1, "--layout \"film\" names no order of 2" },
-        { 6, 0, { "--layout", "L,R,C,LFE,Ls,Ls" }, 2, "--layout takes itu, film or a comma list" },
-        { 6, 0, { "--layout", "5.1" }, 2, "--layout takes itu, film or a comma list" },
+        { 8, 0, { "--layout", "7.1.4" }, 1, "--layout \"7.1.4\" names no order of 8" },
+        { 6, 0, { "--layout", "L,R,C,LFE,Ls,Ls" }, 2, "--layout takes itu, film, 5.1.2, 5.1.4, 7.1.2, 7.1.4, 9.1.6 or a comma list" },
+        { 6, 0, { "--layout", "5.1" }, 2, "--layout takes itu, film, 5.1.2, 5.1.4, 7.1.2, 7.1.4, 9.1.6 or a comma list" },
     };
 
     for (const auto& c : cases)

@@ -58,37 +58,44 @@ TEST (MeterPicture, ShowsTheMeasurementInTheWindowAtTheGivenWidth)
 
 TEST (MeterPicture, IsThePictureOfTheWindowShowingTheSameMeter)
 {
-    auto result = loudMonoMeasurement();
-    result.channels = 6;
-    result.snapshot.samplePeakDbfs[3] = -4.5f;
-    result.snapshot.truePeakMaxDbtp = -0.5f;
-    result.invalidSamples = 2;
-    DeliveryTarget broadcast;
-    broadcast.targetLufs = -23.0f;
-    broadcast.ceilingDbtp = -2.0f;
+    for (const auto& set : { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create7point1point4() })
+    {
+        SCOPED_TRACE (set.getDescription());
+        auto result = loudMonoMeasurement();
+        result.channels = set.size();
+        result.speakers = SpeakerLayout::of (set);
+        result.snapshot.samplePeakDbfs[3] = -4.5f;
+        result.snapshot.samplePeakDbfs[(size_t) set.size() - 1] = -9.0f;
+        result.snapshot.truePeakMaxDbtp = -0.5f;
+        result.invalidSamples = 2;
+        DeliveryTarget broadcast;
+        broadcast.targetLufs = -23.0f;
+        broadcast.ceilingDbtp = -2.0f;
 
-    // The window on a processor that holds what the measurement ended with.
-    ZEVOLoudnessProcessor processor;
-    processor.setPlayConfigDetails (6, 6, result.sampleRate, 512);
-    processor.getReadings().set (result.snapshot);
-    processor.getStatus().addInvalidSamples (result.invalidSamples);
-    for (const auto& point : result.history)
-        processor.getHistory().append ({ point.momentaryLufs, point.shortTermLufs, point.truePeakDbtp });
+        // The window on a processor that holds what the measurement ended with.
+        ZEVOLoudnessProcessor processor;
+        ASSERT_TRUE (processor.setBusesLayout ({ { set }, { set } }));
+        processor.setRateAndBufferSizeDetails (result.sampleRate, 512);
+        processor.getReadings().set (result.snapshot);
+        processor.getStatus().addInvalidSamples (result.invalidSamples);
+        for (const auto& point : result.history)
+            processor.getHistory().append ({ point.momentaryLufs, point.shortTermLufs, point.truePeakDbtp });
 
-    auto& settings = processor.getSettings();
-    settings.setTarget (broadcast.targetLufs);
-    settings.setPeakLimit (broadcast.ceilingDbtp);
-    settings.setEditorWidth (pictureWidth);
-    LoudnessEditor window (processor, processor);
-    const auto shown = window.createComponentSnapshot (window.getLocalBounds());
+        auto& settings = processor.getSettings();
+        settings.setTarget (broadcast.targetLufs);
+        settings.setPeakLimit (broadcast.ceilingDbtp);
+        settings.setEditorWidth (pictureWidth);
+        LoudnessEditor window (processor, processor);
+        const auto shown = window.createComponentSnapshot (window.getLocalBounds());
 
-    const auto picture = renderMeterPicture (result, pictureWidth, &broadcast);
-    ASSERT_EQ (picture.getBounds(), shown.getBounds());
-    int differing = 0;
-    for (int y = 0; y < pictureHeight; ++y)
-        for (int x = 0; x < pictureWidth; ++x)
-            differing += picture.getPixelAt (x, y) != shown.getPixelAt (x, y) ? 1 : 0;
-    EXPECT_EQ (differing, 0);
+        const auto picture = renderMeterPicture (result, pictureWidth, &broadcast);
+        ASSERT_EQ (picture.getBounds(), shown.getBounds());
+        int differing = 0;
+        for (int y = 0; y < pictureHeight; ++y)
+            for (int x = 0; x < pictureWidth; ++x)
+                differing += picture.getPixelAt (x, y) != shown.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+    }
 }
 
 TEST (MeterPicture, ShowsTheTargetAndCeilingOfTheCheck)

@@ -30,6 +30,10 @@ public:
         when it states none. */
     const SpeakerLayout& getStatedLayout() const { return statedLayout; }
 
+    /** The channel mask the file states (WAV, FLAC's tag, FFmpeg's native layout), 0 when
+        it states none; set even when it names another number of speakers than there are channels. */
+    std::uint64_t getStatedChannelMask() const { return statedChannelMask; }
+
     /** Whether the file stores floating-point samples, at bitsPerSample bits;
         the reader hands out floating point whatever the file stores. */
     bool storesFloatingPoint() const { return floatingPointStored; }
@@ -49,6 +53,7 @@ protected:
     juce::String codecName, containerName;
     bool lossy = false;
     SpeakerLayout statedLayout;
+    std::uint64_t statedChannelMask = 0;
     bool floatingPointStored = false;
 
 private:

@@ -79,23 +79,12 @@ bool FFmpegFileReader::selectStream (int audioStream)
     codecName = decoder->getCodecName();
     containerName = container->getName();
     lossy = decoder->isLossy();
-    statedLayout = statedLayoutOf (*decoder);
+    // FFmpeg's native mask has the WAV bits and beyond them the wide and top side speakers.
+    statedChannelMask = decoder->getChannelMask();
+    statedLayout = SpeakerLayout::fromWaveChannelMask (statedChannelMask, decoder->getChannelCount());
     statedLength = container->statedFrames (*stream, (int) sampleRate);
     lengthInSamples = statedLength > 0 ? statedLength : unstatedLength;
     return true;
-}
-
-SpeakerLayout FFmpegFileReader::statedLayoutOf (const FFmpegAudioDecoder& decoder)
-{
-    // A back pair is the 5.x surround pair, as in a WAV file's mask; speakers
-    // beyond the mask's 32 bits are named as they are, and refused.
-    const auto mask = decoder.getChannelMask();
-
-    if (mask == 0)
-        return {};
-
-    return mask <= 0xffffffffu ? SpeakerLayout::fromWaveChannelMask ((std::uint32_t) mask, decoder.getChannelCount())
-                               : SpeakerLayout::of (decoder.getChannelLayout());
 }
 
 juce::AudioChannelSet FFmpegFileReader::getChannelLayout()

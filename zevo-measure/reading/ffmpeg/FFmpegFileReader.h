@@ -34,7 +34,6 @@ public:
     juce::AudioChannelSet getChannelLayout() override;
 
 private:
-    static SpeakerLayout statedLayoutOf (const FFmpegAudioDecoder&);
     bool selectStream (int audioStream);
     bool moveTo (juce::int64 frame) override;
     bool decodeMore() override;

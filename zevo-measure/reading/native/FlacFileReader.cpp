@@ -167,6 +167,7 @@ void FlacFileReader::takeChannelMask (const FLAC__StreamMetadata_VorbisComment& 
         const auto value = text.substring (tag.length()).trim();
         const auto mask = (std::uint32_t) (value.startsWithIgnoreCase ("0x") ? value.substring (2) : value).getHexValue64();
         const auto named = SpeakerLayout::fromWaveChannelMask (mask, (int) numChannels);
+        statedChannelMask = mask;
 
         if (! named.isEmpty())
             statedLayout = named;

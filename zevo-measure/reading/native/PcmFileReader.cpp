@@ -102,6 +102,7 @@ PcmFileReader::PcmFileReader (juce::InputStream* sourceStream, const juce::Strin
     numChannels = (unsigned int) layout.channels;
     lengthInSamples = layout.frames;
 
+    statedChannelMask = layout.channelMask;
     if (layout.channelMask != 0)
         statedLayout = SpeakerLayout::fromWaveChannelMask (layout.channelMask, layout.channels);
     claimedLength = layout.claimedFrames;
