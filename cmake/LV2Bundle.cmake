@@ -21,14 +21,14 @@ set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_a
     PROPERTIES COMPILE_DEFINITIONS lv2_descriptor=juceLv2Descriptor)
 target_sources(ZEVOLoudnessMeter_LV2 PRIVATE source/lv2/GuardedLV2Entry.cpp)
 
-# The mono, 5.1 and 7.1 plug-ins, in the same bundle. LV2 ports are fixed, so
+# The mono, 5.1, 7.1 and 7.1.4 plug-ins, in the same bundle. LV2 ports are fixed, so
 # the layouts LV2 hosts get are LV2 plug-ins of their own: the stereo one
 # above, and for each further layout JUCE's LV2 client compiled once more with
-# its own URI, name and channel count in and out (source/lv2/LayoutLV2Client.cpp),
+# its own URI, name and channel set in and out (source/lv2/LayoutLV2Client.cpp),
 # linking the same shared code. Each is set up as JUCE sets up its own LV2
 # target, without a second juce_add_plugin, which would compile every JUCE
-# module once more. (The VST3 plug-in also takes 5.0 and 7.0; LV2 hosts get the
-# layouts with an LFE.)
+# module once more. (The VST3 plug-in also takes 5.0, 7.0, 5.1.2, 5.1.4, 7.1.2
+# and 9.1.6; LV2 hosts get the layouts with an LFE, and of the beds the common one.)
 #
 # JUCE's helper names the Turtle files it writes manifest.ttl, dsp.ttl and
 # ui.ttl, beside the module it is given: for each further plug-in it writes them
@@ -41,8 +41,9 @@ target_sources(ZEVOLoudnessMeter_LV2 PRIVATE source/lv2/GuardedLV2Entry.cpp)
 get_target_property(lv2_bundle ZEVOLoudnessMeter_LV2 LIBRARY_OUTPUT_DIRECTORY)
 set(lv2_previous_module ZEVOLoudnessMeter_LV2)
 
-# zevo_add_lv2_layout(<target> <file suffix> <module name word> <channels> <URI> <name> [<mend options>])
-function(zevo_add_lv2_layout target suffix word channels uri name)
+# zevo_add_lv2_layout(<target> <file suffix> <module name word> <channels> <JUCE channel set function> <URI> <name>
+#                     [<mend options>])
+function(zevo_add_lv2_layout target suffix word channels set uri name)
     set(turtle "${CMAKE_CURRENT_BINARY_DIR}/lv2-${suffix}-turtle")
     set(entries "${turtle}/manifest-entries.ttl")
 
@@ -53,7 +54,7 @@ function(zevo_add_lv2_layout target suffix word channels uri name)
         $<TARGET_PROPERTY:juce_audio_plugin_client_LV2,INTERFACE_COMPILE_DEFINITIONS>
         "ZEVO_LV2_LAYOUT_URI=\"${uri}\""
         "ZEVO_LV2_LAYOUT_NAME=\"${name}\""
-        "ZEVO_LV2_LAYOUT_CHANNELS=${channels}")
+        "ZEVO_LV2_LAYOUT_SET=${set}")
     target_include_directories(${target} PRIVATE
         $<TARGET_PROPERTY:ZEVOLoudnessMeter,INCLUDE_DIRECTORIES>)
     target_link_libraries(${target} PRIVATE ZEVOLoudnessMeter)
@@ -93,14 +94,20 @@ endfunction()
 
 # Every layout's manifest entries, in the order they stand in the bundle's manifest.
 set(ZEVO_LV2_LAYOUT_ENTRIES "")
-foreach(suffix mono 5.1 7.1)
+foreach(suffix mono 5.1 7.1 7.1.4)
     string(APPEND ZEVO_LV2_LAYOUT_ENTRIES "${CMAKE_CURRENT_BINARY_DIR}/lv2-${suffix}-turtle/manifest-entries.ttl|")
 endforeach()
 
-zevo_add_lv2_layout(ZEVOLoudnessMeter_LV2Mono mono Mono 1 "${ZEVO_LV2_MONO_URI}" "${ZEVO_LV2_MONO_NAME}")
+zevo_add_lv2_layout(ZEVOLoudnessMeter_LV2Mono mono Mono 1 mono "${ZEVO_LV2_MONO_URI}" "${ZEVO_LV2_MONO_NAME}")
 # JUCE gives 5.1's surround pair no LV2 designation; LV2's 5.1 group names them its rear pair.
-zevo_add_lv2_layout(ZEVOLoudnessMeter_LV2FivePointOne 5.1 5.1 6 "${ZEVO_LV2_5POINT1_URI}" "${ZEVO_LV2_5POINT1_NAME}" -Drear_pair=5)
-zevo_add_lv2_layout(ZEVOLoudnessMeter_LV2SevenPointOne 7.1 7.1 8 "${ZEVO_LV2_7POINT1_URI}" "${ZEVO_LV2_7POINT1_NAME}")
+zevo_add_lv2_layout(ZEVOLoudnessMeter_LV2FivePointOne 5.1 5.1 6 create5point1 "${ZEVO_LV2_5POINT1_URI}" "${ZEVO_LV2_5POINT1_NAME}"
+    -Drear_pair=5)
+zevo_add_lv2_layout(ZEVOLoudnessMeter_LV2SevenPointOne 7.1 7.1 8 create7point1 "${ZEVO_LV2_7POINT1_URI}" "${ZEVO_LV2_7POINT1_NAME}")
+# LV2 has no designations for height speakers: JUCE's order puts them at
+# channels 7 to 10 (L R C LFE Lss Rss Ltf Rtf Ltr Rtr Lrs Rrs), named here.
+zevo_add_lv2_layout(ZEVOLoudnessMeter_LV2SevenPointOnePointFour 7.1.4 7.1.4 12 create7point1point4
+    "${ZEVO_LV2_7POINT1POINT4_URI}" "${ZEVO_LV2_7POINT1POINT4_NAME}"
+    "-Dheight_names=7|Top Front Left|8|Top Front Right|9|Top Rear Left|10|Top Rear Right")
 
 add_custom_command(TARGET ZEVOLoudnessMeter_LV2 POST_BUILD
     COMMAND "${CMAKE_COMMAND}"

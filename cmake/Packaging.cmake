@@ -97,10 +97,11 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "loudness meter plug-in (VST3, LV2) and co
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [[
 ZEVO Loudness Meter measures loudness as ITU-R BS.1770 and EBU R128 define
 it: momentary, short-term and integrated loudness, loudness range and true
-peak, for mono, stereo, 5.0, 5.1, 7.0 and 7.1.
+peak, for mono, stereo, 5.0, 5.1, 7.0 and 7.1 and the immersive beds 5.1.2,
+5.1.4, 7.1.2, 7.1.4 and 9.1.6, heights included.
 .
 This package holds the VST3 plug-in, the LV2 bundle with its stereo, mono,
-5.1 and 7.1 plug-ins, and zevo-measure, which runs the plug-in's own code over
+5.1, 7.1 and 7.1.4 plug-ins, and zevo-measure, which runs the plug-in's own code over
 audio and video files, checks them against delivery profiles and corrects
 their loudness.]])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
