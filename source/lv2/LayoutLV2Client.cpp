@@ -9,8 +9,6 @@
 // and its Turtle description come out in that layout. Everything else,
 // processor and window included, is the same shared code as the stereo one.
 
-#include "processor/ZEVOLoudnessProcessor.h"
-
 #undef JucePlugin_LV2URI
 #define JucePlugin_LV2URI ZEVO_LV2_LAYOUT_URI
 
@@ -22,6 +20,8 @@
 #define createPluginFilter createLayoutPluginFilter
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp>
+
+#include "processor/ZEVOLoudnessProcessor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createLayoutPluginFilter()
 {
