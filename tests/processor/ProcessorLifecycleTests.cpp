@@ -189,7 +189,14 @@ TEST (ProcessorLifecycle, LayoutsAndHostAnswers)
         { Set::quadraphonic(), Set::quadraphonic(), false },
         { Set::create6point1(), Set::create6point1(), false },
         { Set::create7point1SDDS(), Set::create7point1SDDS(), false },
-        { Set::create7point1point2(), Set::create7point1point2(), false },
+        { Set::create5point1point2(), Set::create5point1point2(), true },
+        { Set::create5point1point4(), Set::create5point1point4(), true },
+        { Set::create7point1point2(), Set::create7point1point2(), true },
+        { Set::create7point1point4(), Set::create7point1point4(), true },
+        { Set::create9point1point6(), Set::create9point1point6(), true },
+        { Set::create7point1point4(), Set::create5point1point4(), false },
+        { Set::create7point1point6(), Set::create7point1point6(), false },
+        { Set::discreteChannels (16), Set::discreteChannels (16), false },
         { Set::discreteChannels (6), Set::discreteChannels (6), false },
         { Set::ambisonic (1), Set::ambisonic (1), false },
     };
@@ -202,6 +209,13 @@ TEST (ProcessorLifecycle, LayoutsAndHostAnswers)
         EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.accepted)
             << c.input.getDescription() << " -> " << c.output.getDescription();
     }
+
+    // zevo-measure's processor takes whatever speakers a file has, where each has a known position.
+    ZEVOLoudnessProcessor forFiles (ZEVOLoudnessProcessor::Layouts::everyKnownSpeaker);
+    for (const auto& set : { Set::createLCR(), Set::quadraphonic(), Set::create7point1SDDS(), Set::create7point1point6() })
+        EXPECT_TRUE (forFiles.isBusesLayoutSupported ({ { set }, { set } })) << set.getDescription();
+    for (const auto& set : { Set::discreteChannels (6), Set::ambisonic (1), Set::disabled() })
+        EXPECT_FALSE (forFiles.isBusesLayoutSupported ({ { set }, { set } })) << set.getDescription();
 
     juce::AudioProcessor::BusesLayout noInput;
     noInput.outputBuses.add (Set::stereo());

@@ -178,7 +178,7 @@ TEST (ResultFormatter, MissingValuesAreNullInJsonAndMinusInfinityInTheTable)
 TEST_F (AudioFileFolder, ToolReportsEveryFileAndExitsWithTheMostSeriousOutcome)
 {
     const auto good = writeWav ("good.wav", testsignals::sine (2, 24000, 48000.0, 1000.0, 0.1f), 48000.0);
-    const auto threeChannels = writeWav ("three.wav", testsignals::sine (3, 4800, 48000.0, 1000.0, 0.1f), 48000.0);
+    const auto nineChannels = writeWav ("nine.wav", testsignals::sine (9, 4800, 48000.0, 1000.0, 0.1f), 48000.0);
     const auto tooSlow = writeWav ("slow.wav", testsignals::sine (1, 4000, 4000.0, 100.0, 0.1f), 4000.0);
     const auto empty = writeWav ("empty.wav", juce::AudioBuffer<float> (2, 0), 48000.0);
     const auto garbage = folder.getChildFile ("garbage.wav");
@@ -193,7 +193,7 @@ TEST_F (AudioFileFolder, ToolReportsEveryFileAndExitsWithTheMostSeriousOutcome)
         { { "--json", overstated.getFullPathName() }, 0, "" },
         { { "--json", missing.getFullPathName(), good.getFullPathName() }, 1, "no such file" },
         { { garbage.getFullPathName() }, 1, "not a readable" },
-        { { threeChannels.getFullPathName() }, 1, "3 channels" },
+        { { nineChannels.getFullPathName() }, 1, "has 9 channels and states no layout" },
         { { tooSlow.getFullPathName(), garbage.getFullPathName() }, 3, "ANALYSIS ERROR" },
         { { "--block", "0", good.getFullPathName() }, 2, "--block" },
         { { "--loud" }, 2, "unknown option" },

@@ -406,8 +406,8 @@ TEST_F (CompressedFiles, SurroundStreamsAreMeasuredInTheOrderTheirDecoderStates)
 
 // FLAC names speakers that differ from its assignment for the channel count in
 // a WAVEFORMATEXTENSIBLE_CHANNEL_MASK tag: six channels as 6.0 (a centre back
-// where 5.1 has its LFE) are no layout the meter measures, and are refused
-// naming them rather than measured as 5.1.
+// where 5.1 has its LFE) are measured as 6.0, the centre back weighed 1.0,
+// rather than as 5.1.
 TEST_F (CompressedFiles, FlacChannelMaskTagNamesTheSpeakers)
 {
     const auto source = writeWav ("six.wav", testsignals::sine (6, 48000, 48000.0, 1000.0, 0.1f), 48000.0);
@@ -418,7 +418,9 @@ TEST_F (CompressedFiles, FlacChannelMaskTagNamesTheSpeakers)
                                      exitCode);
     ASSERT_EQ (exitCode, 0) << made;
 
-    const auto run = runTool ({ tagged.getFullPathName() });
-    EXPECT_EQ (run.exitCode, 1) << run.output;
-    EXPECT_TRUE (run.output.contains ("has 6 channels (L R C Cs Ls Rs)")) << run.output;
+    // Every speaker the tag names has a known position, so the file is measured as 6.0.
+    const auto run = runTool ({ "--json", tagged.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("\"layout\":\"6.0\",\"channelLabels\":[\"L\", \"R\", \"C\", \"Ls\", \"Rs\", \"Cs\"]"))
+        << run.output;
 }
