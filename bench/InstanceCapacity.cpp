@@ -15,7 +15,7 @@
 // divided by N is what one more instance of that layout costs.
 //
 // Usage: zevo_instance_capacity [seconds per trial, default 8]
-//        zevo_instance_capacity --memory <channels: 1, 2, 6 or 8>
+//        zevo_instance_capacity --memory <channels: 1, 2, 6 or 8, or a bed: 5.1.2, 5.1.4, 7.1.2, 7.1.4, 9.1.6>
 
 #include "analysis/LoudnessAnalyzer.h"
 #include "processor/ZEVOLoudnessProcessor.h"
@@ -162,6 +162,23 @@ namespace
     }
 }
 
+namespace
+{
+    /** A channel count (1, 2, 6, 8: JUCE's usual layout of it) or a bed's name. */
+    juce::AudioChannelSet layoutNamed (const juce::String& text)
+    {
+        using Set = juce::AudioChannelSet;
+        const std::pair<const char*, Set> beds[] { { "5.1.2", Set::create5point1point2() }, { "5.1.4", Set::create5point1point4() },
+                                                    { "7.1.2", Set::create7point1point2() }, { "7.1.4", Set::create7point1point4() },
+                                                    { "9.1.6", Set::create9point1point6() } };
+        for (const auto& [name, set] : beds)
+            if (text == name)
+                return set;
+
+        return Set::canonicalChannelSet (text.getIntValue());
+    }
+}
+
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -171,7 +188,7 @@ int main (int argc, char** argv)
     // the allocator would hide what a later layout costs.
     if (argc > 2 && juce::String (argv[1]) == "--memory")
     {
-        const auto layout = juce::AudioChannelSet::canonicalChannelSet (juce::String (argv[2]).getIntValue());
+        const auto layout = layoutNamed (argv[2]);
         const auto [prepared, measuring] = residentMiBPerInstance (layout, 16);
         std::cout << "resident memory per " << layout.getDescription() << " instance: " << juce::String (prepared, 1)
                   << " MiB prepared, " << juce::String (measuring, 1) << " MiB after 4 s of audio (16 instances)\n";

@@ -179,6 +179,12 @@ void playbackRefreshSevenPointOne (benchmark::State& state)
     measurePlaybackRefresh (state, sweepingMomentary, juce::AudioChannelSet::create7point1());
 }
 
+/** A 9.1.6 window: sixteen level rows move on every refresh. */
+void playbackRefreshNinePointOnePointSix (benchmark::State& state)
+{
+    measurePlaybackRefresh (state, sweepingMomentary, juce::AudioChannelSet::create9point1point6());
+}
+
 void fullRepaint (benchmark::State& state)
 {
     OpenMeter meter ((int) state.range (0), sweepingMomentary);
@@ -202,6 +208,7 @@ void atEveryWindowSize (benchmark::internal::Benchmark* benchmark)
 BENCHMARK (playbackRefresh)->Apply (atEveryWindowSize);
 BENCHMARK (playbackRefreshSawtooth)->Apply (atEveryWindowSize);
 BENCHMARK (playbackRefreshSevenPointOne)->Apply (atEveryWindowSize);
+BENCHMARK (playbackRefreshNinePointOnePointSix)->Apply (atEveryWindowSize);
 BENCHMARK (fullRepaint)->Apply (atEveryWindowSize);
 
 int main (int argc, char** argv)
