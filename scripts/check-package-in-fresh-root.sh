@@ -16,7 +16,8 @@ set -euo pipefail
 script=$(realpath "$0")
 repository=$(dirname "$(dirname "$script")")
 package_name=zevo-loudness-meter
-lv2_uris=(urn:zevo:loudness-meter urn:zevo:loudness-meter-mono urn:zevo:loudness-meter-5.1 urn:zevo:loudness-meter-7.1)
+lv2_uris=(urn:zevo:loudness-meter urn:zevo:loudness-meter-mono urn:zevo:loudness-meter-5.1 urn:zevo:loudness-meter-7.1
+          urn:zevo:loudness-meter-7.1.4)
 path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 failures=0
 

@@ -29,8 +29,9 @@ cp -R "$lv2_bundle" "$lv2_destination/"
 
 echo
 echo "Installed: $lv2_destination/ZEVO Loudness Meter.lv2"
-echo "An LV2 host lists four plug-ins from it, stereo, mono, 5.1 and 7.1:"
-for uri in urn:zevo:loudness-meter urn:zevo:loudness-meter-mono urn:zevo:loudness-meter-5.1 urn:zevo:loudness-meter-7.1; do
+echo "An LV2 host lists five plug-ins from it, stereo, mono, 5.1, 7.1 and 7.1.4:"
+for uri in urn:zevo:loudness-meter urn:zevo:loudness-meter-mono urn:zevo:loudness-meter-5.1 urn:zevo:loudness-meter-7.1 \
+           urn:zevo:loudness-meter-7.1.4; do
     echo "lv2info $uri"
     LV2_PATH="$lv2_destination:/usr/lib/lv2" lv2info "$uri" |
         grep -E $'^\t(Name|Class|Author):|Symbol: +audio_|ui#X11UI'
