@@ -77,6 +77,7 @@ TEST (RealtimeAllocation, RealtimeCallbackAllocatesNothingOnAnyPath)
         ZEVOLoudnessProcessor processor;
         processor.setChannelLayoutOfBus (true, 0, layout);
         processor.setChannelLayoutOfBus (false, 0, layout);
+        ASSERT_EQ (processor.getChannelLayoutOfBus (true, 0), layout);
         processor.prepareToPlay (48000.0, 2048);
         auto block = testsignals::sine (layout.size(), 512, 48000.0, 1000.0, 0.5f);
         auto large = testsignals::sine (layout.size(), 2048, 48000.0, 1000.0, 0.5f);
