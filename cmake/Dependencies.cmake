@@ -9,6 +9,8 @@ pkg_check_modules(AUDIO_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vo
 pkg_check_modules(TOMLPLUSPLUS REQUIRED IMPORTED_TARGET tomlplusplus)
 # zevo-measure reads every other container and codec through FFmpeg's libraries.
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
+# zevo-measure --jack logs live input as a JACK client.
+pkg_check_modules(JACK REQUIRED IMPORTED_TARGET jack)
 find_package(Threads REQUIRED)
 
 find_program(CCACHE_PROGRAM ccache)

@@ -3,10 +3,17 @@
 # - no hyphenation, so field names and options stay whole;
 /^\.TH /a\
 .nh
-# - the usage line as the SYNOPSIS;
+# - the usage lines as the SYNOPSIS;
 /^\.SH DESCRIPTION$/{
 N
 s/^\.SH DESCRIPTION\nusage: \(zevo\\-measure\) \(.*\)$/.SH SYNOPSIS\
+.B \1\
+\2\
+.SH DESCRIPTION/
+# and the live logger's usage line under it.
+N
+N
+s/\.SH DESCRIPTION\n\.IP\n\(zevo\\-measure\) \(.*\)$/.br\
 .B \1\
 \2\
 .SH DESCRIPTION/

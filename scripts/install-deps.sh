@@ -19,6 +19,7 @@ packages=(
     lv2-dev lilv-utils sordi
     libtomlplusplus-dev
     help2man bash-completion
+    libjack-jackd2-dev jackd2
     file lintian mmdebstrap
 )
 

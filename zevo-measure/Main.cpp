@@ -2,6 +2,7 @@
 #include "command/JobWorker.h"
 #include "command/MeasureCommand.h"
 #include "command/ToolVersion.h"
+#include "live/LoudnessLogger.h"
 
 #include <juce_events/juce_events.h>
 
@@ -46,6 +47,17 @@ int main (int argc, char** argv)
     {
         std::cout << ToolVersion::describe();
         return ExitStatus::allMeasured;
+    }
+
+    if (parsed.logsLive())
+    {
+        LoudnessLogger::Options options;
+        for (const auto& source : parsed.jackSources)
+            options.sources.push_back (source.toStdString());
+        options.folder = parsed.logFolder.toStdString();
+        options.speakers = parsed.liveSpeakers();
+        options.alarmLufs = parsed.alarmLufs;
+        return LoudnessLogger (std::move (options), std::cerr).run() ? ExitStatus::allMeasured : ExitStatus::liveInputFailed;
     }
 
     if (parsed.worker)

@@ -10,7 +10,8 @@ struct ExitStatus
         fileNotMeasured = 1,
         usageError = 2,
         analysisFailed = 3,
-        verdictFailed = 4
+        verdictFailed = 4,
+        liveInputFailed = 5
     };
 
     /** The status that wins when files end differently: a failed analysis, then

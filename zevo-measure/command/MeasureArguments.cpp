@@ -11,7 +11,7 @@ namespace
     const juce::StringArray valueOptions { "--block", "--history", "--png", "--width", "--jobs", "--csv", "--target",
                                            "--ceiling", "--tolerance", "--preset", "--profile", "--profiles-file",
                                            "--normalize", "--shard", "--stream", "--normalize-as", "--layout",
-                                           "--report", MeasureArguments::workerOption, MeasureArguments::measuringOption,
+                                           "--report", "--jack", "--log", "--alarm", MeasureArguments::workerOption, MeasureArguments::measuringOption,
                                            MeasureArguments::albumGainOption };
 
     // The options that change what is measured or printed for one file: a
@@ -86,6 +86,12 @@ bool MeasureArguments::parse (const juce::StringArray& arguments)
     if (sharded && files.isEmpty())
         return fail ("--shard needs the files or folders to share out");
 
+    if ((logFolder.isNotEmpty() || alarmLufs) && jackSources.isEmpty())
+        return fail ("--log and --alarm go with --jack");
+
+    if (! jackSources.isEmpty() && ! checkLiveLogging())
+        return false;
+
     findPaths();
 
     if (reportFile != juce::File() && ! worker && ! canWriteReport())
@@ -127,6 +133,10 @@ bool MeasureArguments::parseValueOption (const juce::String& option, const juce:
         return parseWholeNumber (option, value, 1, maxJobs, "a number of processes", jobs);
     if (option == "--target")
         return parseLevel (option, value, target);
+    if (option == "--alarm")
+        return parseLevel (option, value, alarmLufs);
+    if (option == "--jack")
+        return parseJackSources (value);
     if (option == "--ceiling")
         return parseLevel (option, value, ceiling);
     if (option == "--tolerance")
@@ -151,6 +161,12 @@ bool MeasureArguments::parseValueOption (const juce::String& option, const juce:
     if (value.isEmpty())
         return fail (option + " needs a file name");
 
+    if (option == "--log")
+    {
+        logFolder = fromWorkingDirectory (value).getFullPathName();
+        return true;
+    }
+
     // A worker only learns that the run writes a report: it adds each file's entry to its answers.
     if (option == "--report")
         measurementOptions.addArray ({ option, fromWorkingDirectory (value).getFullPathName() });
@@ -172,6 +188,40 @@ bool MeasureArguments::parseChannelOrder (const juce::String& text)
 
     channelOrder = text;
     return true;
+}
+
+bool MeasureArguments::parseJackSources (const juce::String& text)
+{
+    jackSources = juce::StringArray::fromTokens (text, ",", "");
+    jackSources.trim();
+
+    if (jackSources.isEmpty() || jackSources.contains ("") || jackSources.size() > SpeakerLayout::maxChannels)
+        return fail ("--jack takes 1 to " + juce::String (SpeakerLayout::maxChannels)
+                     + " JACK ports separated by commas (client:port, as jack_lsp lists them), not " + text.quoted());
+
+    return true;
+}
+
+bool MeasureArguments::checkLiveLogging()
+{
+    if (logFolder.isEmpty())
+        return fail ("--jack needs --log DIR, the folder of the log");
+
+    if (! files.isEmpty())
+        return fail ("--jack measures its sources, not files");
+
+    if (liveSpeakers().isEmpty())
+        return fail (channelOrder.isEmpty() ? juce::String (jackSources.size()) + " sources make no layout the meter measures"
+                                            : "--layout " + channelOrder.quoted() + " names no order of "
+                                                  + juce::String (jackSources.size()) + " sources");
+
+    return true;
+}
+
+SpeakerLayout MeasureArguments::liveSpeakers() const
+{
+    return channelOrder.isEmpty() ? SpeakerLayout::fileDefault (jackSources.size())
+                                  : SpeakerLayout::parse (channelOrder, jackSources.size());
 }
 
 bool MeasureArguments::parseWholeNumber (const juce::String& option, const juce::String& text, int lowest, int highest,
@@ -209,7 +259,7 @@ bool MeasureArguments::parseWorkerParent (const juce::String& text)
 bool MeasureArguments::parseLevel (const juce::String& option, const juce::String& text, std::optional<float>& level)
 {
     const auto value = parseNumber (text);
-    const auto unit = option == "--target" ? " LUFS" : " dBTP";
+    const auto unit = option == "--ceiling" ? " dBTP" : " LUFS";
 
     if (! value || *value < lowestLevel || *value > highestLevel)
         return fail (option + " takes a level from " + juce::String (lowestLevel, 0) + " to "
@@ -391,6 +441,7 @@ bool MeasureArguments::fail (const juce::String& message)
 juce::String MeasureArguments::getUsage()
 {
     return "usage: zevo-measure [options] [FILE or FOLDER...]\n"
+           "       zevo-measure --jack PORT[,PORT...] --log DIR [--layout ORDER] [--alarm LUFS]\n"
            "  Renders each audio file (WAV, AIFF, FLAC, Ogg, and MP3, AAC, Opus, ALAC, WavPack,\n"
            "  AC-3 and the rest of what FFmpeg reads, in MP4, MOV, MKV, MXF, MPEG-TS ...)\n"
            "  through the ZEVO Loudness Meter as a host renders offline and prints its final\n"
@@ -445,6 +496,17 @@ juce::String MeasureArguments::getUsage()
            "  --shard K/N       measure only share K of N of the files: every file whose\n"
            "                    position (from 0) modulo N is K-1, for running on N machines\n"
            "  --stream N        measure the N-th audio stream of each file (default 1)\n"
+           "  --jack PORTS      log live input instead of measuring files: run as a JACK client\n"
+           "                    with one input per source port (client:port, comma separated,\n"
+           "                    the layout from their number as for files), connected to\n"
+           "                    them and again whenever the server or a source comes back;\n"
+           "                    runs until SIGTERM, SIGHUP opens the log files again\n"
+           "  --log DIR         the folder of the live log: DAY.csv, a line per second (time,\n"
+           "                    momentary_lufs, short_term_lufs, true_peak_dbtp,\n"
+           "                    hour_integrated_lufs, alarm), and DAY-hours.csv, a line per\n"
+           "                    UTC hour (hour, integrated_lufs, loudness_range_lu,\n"
+           "                    max_true_peak_dbtp, max_short_term_lufs, silent_s, lost_s)\n"
+           "  --alarm LUFS      mark a live log line ALARM when its short-term loudness passed LUFS\n"
            "  --version         print the versions of the tool and of the libraries it uses\n"
            "  -h, --help        print this help\n"
            "Output fields:\n"
@@ -509,5 +571,7 @@ juce::String MeasureArguments::getUsage()
            "Exit status: 0 all measured (and all passed), 1 a file could not be read, is damaged\n"
            "             or has channels at unknown positions, 2 usage error, 3 the analysis failed,\n"
 
-           "             4 all measured but a file failed the check (1 and 3 take precedence).\n";
+           "             4 all measured but a file failed the check (1 and 3 take precedence),\n"
+           "             5 the live input could not be logged (no JACK server, an unknown port,\n"
+           "             a log folder that cannot be written).\n";
 }

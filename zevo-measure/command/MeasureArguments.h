@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/SpeakerLayout.h"
 #include "folder/FileShard.h"
 #include "folder/InputFile.h"
 #include "meter/WindowSize.h"
@@ -107,6 +108,19 @@ public:
     juce::StringArray files;
     std::vector<InputFile> inputs;
 
+    /** --jack: the JACK ports whose live input is logged; none for files. */
+    juce::StringArray jackSources;
+    /** --log: the live log's folder, found from the working directory. */
+    juce::String logFolder;
+    /** --alarm: the short-term loudness that marks a live log line. */
+    std::optional<float> alarmLufs;
+
+    /** Whether the tool logs live input rather than measuring files. */
+    bool logsLive() const { return ! jackSources.isEmpty(); }
+
+    /** The order of the live sources: --layout, or the one of files with that many channels. */
+    SpeakerLayout liveSpeakers() const;
+
     /** Whether the run writes the HTML report, for which each file's report carries its entry. */
     bool writesReport() const { return reportPath.isNotEmpty(); }
 
@@ -127,6 +141,8 @@ private:
     bool parseAlbumGain (const juce::String& text);
     bool parseLosslessFormat (const juce::String& text);
     bool parseChannelOrder (const juce::String& text);
+    bool parseJackSources (const juce::String& text);
+    bool checkLiveLogging();
     bool settleDelivery();
     bool checkCorrection();
     bool canWriteReport();

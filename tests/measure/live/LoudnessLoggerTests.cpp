@@ -1,0 +1,388 @@
+#include "AudioFileFolder.h"
+#include "TestSignals.h"
+
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+// zevo-measure --jack on a real JACK server: Debian's jackd with the dummy
+// driver, under the test's own name, so no server of the user's is touched.
+// The dummy driver runs in real time: each test plays seconds.
+namespace
+{
+    constexpr double rate = 48000.0;
+
+    pid_t spawn (const std::vector<std::string>& arguments, const std::string& errorsPath)
+    {
+        std::vector<char*> argv;
+        for (const auto& argument : arguments)
+            argv.push_back (const_cast<char*> (argument.c_str()));
+        argv.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errorsPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        pid_t pid = 0;
+        const auto result = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy (&actions);
+        return result == 0 ? pid : -1;
+    }
+
+    /** The exit status of a child, or -1 when it did not end within the time. */
+    int waitForExit (pid_t pid, int timeoutMs = 10000)
+    {
+        int state = 0;
+        const bool ended = testsignals::waitUntil ([&] { return ::waitpid (pid, &state, WNOHANG) == pid; }, timeoutMs);
+
+        if (! ended)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, &state, 0);
+            return -1;
+        }
+
+        return WIFEXITED (state) ? WEXITSTATUS (state) : -1;
+    }
+
+    jack_client_t* openClient (const std::string& server, const char* name)
+    {
+        jack_status_t status {};
+        return jack_client_open (name, (jack_options_t) (JackNoStartServer | JackServerName | JackUseExactName), &status,
+                                 server.c_str());
+    }
+
+    /** jackd -d dummy under a name of its own, at 48 kHz with 1024-frame periods. */
+    class DummyServer
+    {
+    public:
+        DummyServer (std::string serverName, std::string errorsPath)
+            : name (std::move (serverName)), errors (std::move (errorsPath)) {}
+
+        ~DummyServer() { stop(); }
+
+        bool start()
+        {
+            pid = spawn ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "1024" }, errors);
+            return pid > 0 && testsignals::waitUntil ([this]
+            {
+                auto* probe = openClient (name, "zevo-test-probe");
+                return probe != nullptr && jack_client_close (probe) == 0;
+            });
+        }
+
+        /** Ends the server; its clients see it go away. A server that does
+            not end cleanly would stay listed in JACK's shared table of
+            servers, which holds eight. */
+        void stop()
+        {
+            if (pid <= 0)
+                return;
+
+            ::kill (pid, SIGTERM);
+            waitForExit (pid);
+            pid = -1;
+        }
+
+        const std::string name;
+
+    private:
+        const std::string errors;
+        pid_t pid = -1;
+    };
+
+    /** A client of the test that plays interleaved stereo audio from its
+        outputs once both are connected, silence before and after. */
+    class Player
+    {
+    public:
+        Player (const std::string& server, std::vector<float> stereoFrames)
+            : frames (std::move (stereoFrames)), client (openClient (server, "zevo-test-player"))
+        {
+            if (client == nullptr)
+                return;
+
+            left = jack_port_register (client, "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+            right = jack_port_register (client, "out_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+            jack_set_process_callback (client, process, this);
+            jack_activate (client);
+        }
+
+        ~Player()
+        {
+            if (client != nullptr)
+                jack_client_close (client);
+        }
+
+        bool isOpen() const { return client != nullptr && left != nullptr && right != nullptr; }
+        bool hasPlayedAll() const { return position == frames.size() / 2; }
+
+    private:
+        static int process (jack_nframes_t count, void* self)
+        {
+            auto& player = *static_cast<Player*> (self);
+            auto* l = static_cast<float*> (jack_port_get_buffer (player.left, count));
+            auto* r = static_cast<float*> (jack_port_get_buffer (player.right, count));
+            const bool listened = jack_port_connected (player.left) > 0 && jack_port_connected (player.right) > 0;
+            size_t at = player.position;
+
+            for (jack_nframes_t i = 0; i < count; ++i)
+            {
+                const bool playing = listened && at < player.frames.size() / 2;
+                l[i] = playing ? player.frames[2 * at] : 0.0f;
+                r[i] = playing ? player.frames[2 * at + 1] : 0.0f;
+                at += playing ? 1 : 0;
+            }
+
+            player.position = at;
+            return 0;
+        }
+
+        const std::vector<float> frames;
+        jack_client_t* client;
+        jack_port_t* left = nullptr;
+        jack_port_t* right = nullptr;
+        std::atomic<size_t> position { 0 };
+    };
+
+    /** The lines of a log file after its header. */
+    juce::StringArray linesOf (const juce::File& file)
+    {
+        auto lines = juce::StringArray::fromLines (file.loadFileAsString().trimEnd());
+        lines.remove (0);
+        return lines;
+    }
+
+    juce::String field (const juce::String& line, int index)
+    {
+        return juce::StringArray::fromTokens (line, ",", "")[index];
+    }
+
+    /** A test that reads a day's or an hour's files waits out the last seconds of an hour. */
+    void stayWithinOneHour (int seconds)
+    {
+        const auto intoHour = std::time (nullptr) % 3600;
+        if (intoHour > 3600 - seconds)
+            juce::Thread::sleep ((int) (3601 - intoHour) * 1000);
+    }
+
+    /** The server's name: the test's own, so a server left behind by a test
+        that crashed is replaced by the next run of the same test. */
+    std::string serverNameOfThisTest()
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        auto name = std::string ("zevo-test-") + test->test_suite_name() + "." + test->name();
+        std::replace (name.begin(), name.end(), '/', '.');
+        return name;
+    }
+
+    // Waiting for the server, the probe would print libjack's complaints.
+    void quietJack (const char*) {}
+}
+
+class LiveLogger : public AudioFileFolder
+{
+protected:
+    void SetUp() override
+    {
+        AudioFileFolder::SetUp();
+        jack_set_error_function (quietJack);
+        jack_set_info_function (quietJack);
+        server = std::make_unique<DummyServer> (serverNameOfThisTest(), folder.getChildFile ("jackd.txt").getFullPathName().toStdString());
+        setenv ("JACK_DEFAULT_SERVER", server->name.c_str(), 1);
+        logFolder = folder.getChildFile ("log");
+        errors = folder.getChildFile ("errors.txt");
+    }
+
+    void TearDown() override
+    {
+        if (logger > 0)
+            waitForExit (logger, 0);
+
+        server.reset();
+        unsetenv ("JACK_DEFAULT_SERVER");
+        AudioFileFolder::TearDown();
+    }
+
+    void startLogger (const std::string& sources, std::vector<std::string> more = {})
+    {
+        std::vector<std::string> arguments { ZEVO_MEASURE_PATH, "--jack", sources, "--log", logFolder.getFullPathName().toStdString() };
+        arguments.insert (arguments.end(), more.begin(), more.end());
+        logger = spawn (arguments, errors.getFullPathName().toStdString());
+        ASSERT_GT (logger, 0);
+    }
+
+    /** Ends the logger as systemd does; its exit status. */
+    int stopLogger()
+    {
+        ::kill (logger, SIGTERM);
+        const int status = waitForExit (logger);
+        logger = -1;
+        return status;
+    }
+
+    bool waitForMessage (const juce::String& text, int timeoutMs = 10000)
+    {
+        return testsignals::waitUntil ([&] { return errors.loadFileAsString().contains (text); }, timeoutMs);
+    }
+
+    /** The files of the current UTC day. */
+    juce::File dayFile (const char* ending = ".csv") const
+    {
+        const auto now = std::time (nullptr);
+        std::tm parts {};
+        gmtime_r (&now, &parts);
+        char day[16];
+        std::strftime (day, sizeof (day), "%Y-%m-%d", &parts);
+        return logFolder.getChildFile (juce::String (day) + ending);
+    }
+
+    juce::File hoursFile() const { return dayFile ("-hours.csv"); }
+
+    bool waitForLines (int count, int timeoutMs = 15000)
+    {
+        return testsignals::waitUntil ([&] { return linesOf (dayFile()).size() >= count; }, timeoutMs);
+    }
+
+    std::unique_ptr<DummyServer> server;
+    juce::File logFolder, errors;
+    pid_t logger = -1;
+};
+
+TEST_F (LiveLogger, LogsThePlayedFilesLoudnessAsTheToolMeasuresTheFile)
+{
+    stayWithinOneHour (30);
+    ASSERT_TRUE (server->start());
+
+    // One second of silence, six of a programme whose loudness changes, one of silence.
+    auto audio = varyingProgramme (2, (int) rate * 8, rate);
+    audio.clear (0, (int) rate);
+    audio.clear (7 * (int) rate, (int) rate);
+    const auto file = writeWav ("played.wav", audio, rate);
+    std::vector<float> frames;
+    for (int f = 0; f < audio.getNumSamples(); ++f)
+        frames.insert (frames.end(), { audio.getSample (0, f), audio.getSample (1, f) });
+
+    Player player (server->name, std::move (frames));
+    ASSERT_TRUE (player.isOpen());
+    startLogger ("zevo-test-player:out_1,zevo-test-player:out_2", { "--alarm", "-16" });
+    ASSERT_TRUE (testsignals::waitUntil ([&] { return player.hasPlayedAll(); }, 20000)) << errors.loadFileAsString();
+    juce::Thread::sleep (1500);
+    ASSERT_EQ (stopLogger(), 0) << errors.loadFileAsString();
+
+    const auto measured = firstJsonObject (runTool ({ "--json", file.getFullPathName() }).output);
+    const auto expected = (double) measured["integratedLufs"];
+    const auto seconds = linesOf (dayFile());
+    ASSERT_GE (seconds.size(), 8);
+    EXPECT_NEAR (field (seconds[seconds.size() - 1], 4).getDoubleValue(), expected, 0.1);
+    EXPECT_TRUE (seconds.joinIntoString ("\n").contains (",ALARM")) << "short-term passed -16 LUFS";
+
+    const auto hours = linesOf (hoursFile());
+    ASSERT_EQ (hours.size(), 1);
+    EXPECT_NEAR (field (hours[0], 1).getDoubleValue(), expected, 0.1);
+    EXPECT_NEAR (field (hours[0], 3).getDoubleValue(), (double) measured["truePeakMaxDbtp"], 0.1);
+}
+
+TEST_F (LiveLogger, ConnectsAgainWhenTheServerComesBackAndCountsTheSecondsLost)
+{
+    stayWithinOneHour (40);
+    ASSERT_TRUE (server->start());
+    startLogger ("system:capture_1,system:capture_2");
+    ASSERT_TRUE (waitForLines (2)) << errors.loadFileAsString();
+
+    server->stop();
+    ASSERT_TRUE (waitForMessage ("the JACK server went away"));
+    juce::Thread::sleep (5000);
+    ASSERT_TRUE (server->start());
+    ASSERT_TRUE (waitForMessage ("connected to the JACK server again"));
+    const int linesBefore = linesOf (dayFile()).size();
+    EXPECT_TRUE (waitForLines (linesBefore + 2)) << "logging goes on";
+    ASSERT_EQ (stopLogger(), 0);
+
+    const auto hours = linesOf (hoursFile());
+    ASSERT_EQ (hours.size(), 1);
+    EXPECT_GE (field (hours[0], 6).getIntValue(), 4) << hours[0];
+    EXPECT_GE (field (hours[0], 5).getIntValue(), 3) << "the dummy driver's inputs are silent";
+}
+
+TEST_F (LiveLogger, RotatedAwayOrFullTheLogKeepsWholeLinesAndResumes)
+{
+    stayWithinOneHour (40);
+    ASSERT_TRUE (server->start());
+    startLogger ("system:capture_1");
+    ASSERT_TRUE (waitForLines (2)) << errors.loadFileAsString();
+
+    // logrotate moves the file away and signals; the new file is a full disk.
+    const auto rotated = logFolder.getChildFile ("rotated.csv");
+    ASSERT_TRUE (dayFile().moveFileTo (rotated));
+    ASSERT_TRUE (juce::File ("/dev/full").createSymbolicLink (dayFile(), true));
+    ::kill (logger, SIGHUP);
+    ASSERT_TRUE (waitForMessage ("logging stopped, cannot write"));
+
+    ASSERT_TRUE (dayFile().deleteFile());
+    ASSERT_TRUE (waitForMessage ("logging resumed"));
+    ASSERT_TRUE (waitForLines (2));
+    ASSERT_EQ (stopLogger(), 0);
+
+    for (const auto& file : { rotated, dayFile() })
+    {
+        const auto text = file.loadFileAsString();
+        EXPECT_TRUE (text.startsWith ("time,momentary_lufs,")) << file.getFileName();
+        EXPECT_TRUE (text.endsWith ("\n")) << file.getFileName();
+        for (const auto& line : linesOf (file))
+            EXPECT_EQ (juce::StringArray::fromTokens (line, ",", "").size(), 6) << line;
+    }
+}
+
+struct BadStart
+{
+    const char* name;
+    bool serverRunning;
+    std::vector<std::string> arguments; // after the tool; LOG stands for the log folder
+    int exitStatus;
+    const char* message;
+};
+
+void PrintTo (const BadStart& c, std::ostream* os) { *os << c.name; }
+
+class LiveLoggerBadStart : public LiveLogger, public ::testing::WithParamInterface<BadStart> {};
+
+TEST_P (LiveLoggerBadStart, EndsAtOnceWithAMessage)
+{
+    const auto& param = GetParam();
+    if (param.serverRunning)
+    {
+        ASSERT_TRUE (server->start());
+    }
+
+    folder.getChildFile ("a-file").replaceWithText ("not a folder");
+    std::vector<std::string> arguments { ZEVO_MEASURE_PATH };
+    for (const auto& argument : param.arguments)
+        arguments.push_back (argument == "LOG" ? logFolder.getFullPathName().toStdString()
+                             : argument == "FILE/LOG" ? folder.getChildFile ("a-file/log").getFullPathName().toStdString()
+                                                      : argument);
+
+    const auto pid = spawn (arguments, errors.getFullPathName().toStdString());
+    ASSERT_GT (pid, 0);
+    EXPECT_EQ (waitForExit (pid), param.exitStatus);
+    EXPECT_TRUE (errors.loadFileAsString().contains (param.message)) << errors.loadFileAsString();
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, LiveLoggerBadStart, ::testing::Values (
+    BadStart { "NoServer", false, { "--jack", "system:capture_1", "--log", "LOG" }, 5, "no JACK server is running" },
+    BadStart { "UnknownPort", true, { "--jack", "system:capture_1,nobody:out", "--log", "LOG" }, 5, "no JACK port named nobody:out" },
+    BadStart { "LogFolderUnderAFile", true, { "--jack", "system:capture_1", "--log", "FILE/LOG" }, 5, "cannot make the log folder" },
+    BadStart { "NoLogFolder", false, { "--jack", "system:capture_1" }, 2, "--jack needs --log DIR" },
+    BadStart { "NineSources", false, { "--jack", "a:1,a:2,a:3,a:4,a:5,a:6,a:7,a:8,a:9", "--log", "LOG" }, 2, "--jack takes 1 to 8" },
+    BadStart { "LayoutOfAnotherCount", false, { "--jack", "a:1,a:2", "--layout", "L,R,C", "--log", "LOG" }, 2, "names no order of 2" }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
