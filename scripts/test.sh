@@ -22,7 +22,7 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEVO_SANITIZE=thr
 cmake --build build/tsan --target zevo_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build/tsan --output-on-failure --timeout 900 \
-        -R 'ConcurrencyStress|RunningAnalysis|OfflineHandOff|StalledReader|TransportFollowing'
+        -R 'ConcurrencyStress|RunningAnalysis|OfflineHandOff|StalledReader|TransportFollowing|LiveLogger'
 
 # The fuzzers for stored states and for the tool's audio file readers: a
 # second, lean clang build of the shared code with sanitizers and coverage; any
