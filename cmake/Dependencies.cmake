@@ -1,6 +1,6 @@
 # Everything comes from Debian's packages: JUCE 7 (juce-modules-source), Highway,
 # libebur128, the codec libraries that JUCE's audio formats use, toml++ for the
-# house profile files of zevo-measure, and FFmpeg.
+# house profile files of zevo-measure, FFmpeg and TagLib.
 find_package(JUCE CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
@@ -9,6 +9,8 @@ pkg_check_modules(AUDIO_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vo
 pkg_check_modules(TOMLPLUSPLUS REQUIRED IMPORTED_TARGET tomlplusplus)
 # zevo-measure reads every other container and codec through FFmpeg's libraries.
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
+# --tag writes the gain tags players read through TagLib.
+pkg_check_modules(TAGLIB REQUIRED IMPORTED_TARGET taglib)
 find_package(Threads REQUIRED)
 
 find_program(CCACHE_PROGRAM ccache)

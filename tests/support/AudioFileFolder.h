@@ -81,6 +81,20 @@ struct AudioFileFolder : ::testing::Test
         return run;
     }
 
+    /** Runs a program to its end; its standard output and error together. */
+    static juce::String runCommand (const juce::StringArray& command, int& exitCode)
+    {
+        juce::ChildProcess process;
+        exitCode = -1;
+        if (! process.start (command))
+            return "cannot start " + command[0];
+
+        const auto output = process.readAllProcessOutput();
+        if (process.waitForProcessToFinish (60000))
+            exitCode = (int) process.getExitCode();
+        return output;
+    }
+
     static juce::var firstJsonObject (const juce::String& output)
     {
         for (const auto& line : juce::StringArray::fromLines (output))

@@ -64,6 +64,11 @@ bool MeasureArguments::parse (const juce::StringArray& arguments)
         }
         else if (argument == "--overwrite")
             overwrite = true;
+        else if (argument == "--tag" || argument == "--skip-tagged")
+        {
+            (argument == "--tag" ? tag : skipTagged) = true;
+            measurementOptions.add (argument);
+        }
         else if (argument == "--album")
         {
             album = true;
@@ -343,6 +348,9 @@ bool MeasureArguments::checkCorrection()
     if (files.contains (standardInput) && files.size() > 1)
         return fail ("- (standard input) is measured on its own, without other files");
 
+    if (files.contains (standardInput) && (tag || skipTagged))
+        return fail ("--tag and --skip-tagged need files: standard input cannot be tagged");
+
     if (files.contains (standardInput) && correcting)
         return fail ("--normalize cannot correct standard input: it can be read only once");
 
@@ -436,6 +444,13 @@ juce::String MeasureArguments::getUsage()
            "  --normalize-as F  write copies of lossy files (MP3, AAC, Opus, Vorbis, AC-3 ...)\n"
            "                    and of formats the tool cannot write back as F: flac (24-bit,\n"
            "                    dithered) or wav (32-bit float); without it they get no copy\n"
+           "  --tag             write each file's readings into it: a bext chunk (WAV, BWF,\n"
+           "                    RF64, BW64), ReplayGain 2.0 track gain and peak (FLAC, Ogg\n"
+           "                    Vorbis, MP3, MP4/M4A, WavPack, APE, WAV, AIFF), R128 track gain\n"
+           "                    (Opus); the file is replaced only once its audio reads back the\n"
+           "                    same; with --normalize the copies carry their own readings\n"
+           "  --skip-tagged     do not measure files that state their loudness already\n"
+           "                    (bext, ReplayGain or R128 track gain)\n"
            "  --shard K/N       measure only share K of N of the files: every file whose\n"
            "                    position (from 0) modulo N is K-1, for running on N machines\n"
            "  --stream N        measure the N-th audio stream of each file (default 1)\n"
@@ -471,6 +486,14 @@ juce::String MeasureArguments::getUsage()
            "                    frames the meter dropped; non-finite samples measured as 0;\n"
            "                    whether the analysis failed; why the file is damaged (or null)\n"
            "  codec, container  the file's codec and container\n"
+           "  stated, statedDisagreements\n"
+           "                    what the file states of its loudness (source: bext, ReplayGain\n"
+           "                    or R128; lufs; truePeakDbtp), and each statement more than\n"
+           "                    0.1 LU or 0.1 dB from the readings; with a target it fails\n"
+           "  tagged, notTagged with --tag: what was written into the file, or why nothing\n"
+           "                    was (else null)\n"
+           "  skipped           with --skip-tagged, for a file passed over (its only field\n"
+           "                    besides file): what it states already\n"
            "  profile, target, ceiling, tolerance\n"
            "                    with a target: the profile (null for --target) and the check's\n"
            "                    numbers\n"
@@ -490,9 +513,11 @@ juce::String MeasureArguments::getUsage()
            "  file, duration_s, integrated_lufs, loudness_range_lu, range_low_lufs,\n"
            "  range_high_lufs, true_peak_dbtp, max_momentary_lufs, max_short_term_lufs,\n"
            "  verdict, plr_lu, true_peak_overs, first_overs_s, range_note, codec, container,\n"
-           "  layout, channels, sample_peak_dbfs, rms_dbfs: the JSON fields of the same\n"
-           "  meaning; channels holds the labels, the two levels one value per channel\n"
-           "  separated by spaces; verdict is PASS, FAIL: reason, DAMAGED: reason, ERROR:\n"
+           "  layout, channels, sample_peak_dbfs, rms_dbfs, stated_bext_lufs,\n"
+           "  stated_replaygain_lufs, stated_r128_lufs, stated_disagreement: the JSON fields\n"
+           "  of the same meaning; channels holds the labels, the two levels one value per\n"
+           "  channel separated by spaces; stated_disagreement the disagreements joined by\n"
+           "  \"; \"; verdict is PASS, FAIL: reason, DAMAGED: reason, ERROR:\n"
            "  reason or ANALYSIS ERROR: reason. With --normalize also gain_db,\n"
            "  gain_limited_by_ceiling (yes or no), output_file, output_integrated_lufs,\n"
            "  output_true_peak_dbtp and output_verdict.\n"

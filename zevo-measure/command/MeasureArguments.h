@@ -93,6 +93,10 @@ public:
     std::optional<DeliveryTarget> delivery;
     ProfileTable profiles;
     bool overwrite = false;
+    /** --tag: write each file's readings into it (a --normalize copy's into the copy). */
+    bool tag = false;
+    /** --skip-tagged: files that state their loudness already are not measured. */
+    bool skipTagged = false;
     /** --album: one gain for every file of the run. */
     bool album = false;
     /** The album's gain, given to a worker that writes one of its copies. */
