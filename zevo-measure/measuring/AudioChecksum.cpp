@@ -8,6 +8,13 @@ namespace
     constexpr std::uint64_t multiplier = 0x9e3779b97f4a7c15ull;
     constexpr int readBlockFrames = 65536;
 
+    std::uint64_t bitsOf (float sample)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &sample, sizeof (bits));
+        return bits;
+    }
+
     std::uint64_t mix (std::uint64_t sum, std::uint64_t word)
     {
         sum = (sum ^ word) * multiplier;
@@ -16,25 +23,34 @@ namespace
 }
 
 AudioChecksum::AudioChecksum (int channels)
-    : channelSums ((size_t) channels, seed)
 {
+    Lanes fresh;
+    fresh.fill (seed);
+    channelLanes.assign ((size_t) channels, fresh);
 }
 
 void AudioChecksum::add (const juce::AudioBuffer<float>& audio, int frameCount)
 {
-    for (size_t c = 0; c < channelSums.size() && (int) c < audio.getNumChannels(); ++c)
+    const auto firstLane = (size_t) (frames % laneCount);
+
+    for (size_t c = 0; c < channelLanes.size() && (int) c < audio.getNumChannels(); ++c)
     {
         const auto* samples = audio.getReadPointer ((int) c);
-        auto sum = channelSums[c];
+        auto lanes = channelLanes[c];
+        int f = 0;
 
-        for (int f = 0; f < frameCount; ++f)
-        {
-            std::uint32_t bits;
-            std::memcpy (&bits, samples + f, sizeof (bits));
-            sum = mix (sum, bits);
-        }
+        // Up to the first frame whose place in the audio starts a round of the lanes.
+        for (auto lane = firstLane; f < frameCount && lane != 0; ++f, lane = (lane + 1) % laneCount)
+            lanes[lane] = mix (lanes[lane], bitsOf (samples[f]));
 
-        channelSums[c] = sum;
+        for (; f + (int) laneCount <= frameCount; f += (int) laneCount)
+            for (size_t lane = 0; lane < laneCount; ++lane)
+                lanes[lane] = mix (lanes[lane], bitsOf (samples[f + (int) lane]));
+
+        for (size_t lane = 0; f < frameCount; ++f, ++lane)
+            lanes[lane] = mix (lanes[lane], bitsOf (samples[f]));
+
+        channelLanes[c] = lanes;
     }
 
     frames += (std::uint64_t) frameCount;
@@ -43,8 +59,9 @@ void AudioChecksum::add (const juce::AudioBuffer<float>& audio, int frameCount)
 std::uint64_t AudioChecksum::value() const
 {
     auto whole = mix (seed, frames);
-    for (const auto sum : channelSums)
-        whole = mix (whole, sum);
+    for (const auto& lanes : channelLanes)
+        for (const auto sum : lanes)
+            whole = mix (whole, sum);
     return whole;
 }
 

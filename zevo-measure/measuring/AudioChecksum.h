@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,11 @@ public:
     static std::uint64_t ofReader (juce::AudioFormatReader&);
 
 private:
-    std::vector<std::uint64_t> channelSums;
+    // Each channel's samples are summed in turn into independent lanes, so
+    // that the sums of neighbouring samples do not wait for one another.
+    static constexpr size_t laneCount = 4;
+    using Lanes = std::array<std::uint64_t, laneCount>;
+
+    std::vector<Lanes> channelLanes;
     std::uint64_t frames = 0;
 };

@@ -358,6 +358,11 @@ TEST_F (TagTool, NamesAStatementTheAudioDoesNotHaveAndFailsItsCheck)
     const auto table = runTool ({ "--target", target, file.getFullPathName() });
     EXPECT_TRUE (table.output.contains ("FAIL: " + expected)) << table.output;
 
+    const auto page = folder.getChildFile ("qc.html");
+    runTool ({ "--quiet", "--report", page.getFullPathName(), file.getFullPathName() });
+    EXPECT_TRUE (page.loadFileAsString().contains (juce::String ("<tr><th>States</th><td>bext -23.00 LUFS<br><small>")
+                                                   + expected + "</small>"));
+
     const auto csv = folder.getChildFile ("run.csv");
     runTool ({ "--quiet", "--csv", csv.getFullPathName(), file.getFullPathName() });
     const auto rows = juce::StringArray::fromLines (csv.loadFileAsString().trim());
