@@ -103,7 +103,7 @@ std::optional<FileTagger::Outcome> JobRunner::tag (const Job& job, const Measure
         return FileTagger::tag (juce::File (correction->output->name), *correction->output, 1);
     }
 
-    return FileTagger::tag (job.input.location, result, arguments.audioStream);
+    return FileTagger::tag (job.input.location, result, arguments.audioStream, arguments.albumReadings);
 }
 
 void JobRunner::addTagging (const FileTagger::Outcome& outcome, FileReport& report, juce::String& tableRows, juce::StringArray& jsonFields)

@@ -12,7 +12,7 @@ namespace
                                            "--ceiling", "--tolerance", "--preset", "--profile", "--profiles-file",
                                            "--normalize", "--shard", "--stream", "--normalize-as", "--layout",
                                            "--report", MeasureArguments::workerOption, MeasureArguments::measuringOption,
-                                           MeasureArguments::albumGainOption };
+                                           MeasureArguments::albumGainOption, MeasureArguments::albumReadingsOption };
 
     // The options that change what is measured or printed for one file: a
     // worker process is given them as they were written.
@@ -148,6 +148,8 @@ bool MeasureArguments::parseValueOption (const juce::String& option, const juce:
         return parseWorkerParent (value);
     if (option == albumGainOption)
         return parseAlbumGain (value);
+    if (option == albumReadingsOption)
+        return parseAlbumReadings (value);
     if (option == "--layout")
         return parseChannelOrder (value);
     if (option == measuringOption)
@@ -278,6 +280,20 @@ bool MeasureArguments::parseAlbumGain (const juce::String& text)
     return true;
 }
 
+bool MeasureArguments::parseAlbumReadings (const juce::String& text)
+{
+    const auto lufs = parseNumber (text.upToFirstOccurrenceOf (",", false, false));
+    const auto truePeak = parseNumber (text.fromFirstOccurrenceOf (",", false, false));
+
+    if (! lufs || ! truePeak)
+        return fail (juce::String (albumReadingsOption) + " takes LUFS,DBTP, not " + text.quoted());
+
+    albumReadings = MeterSnapshot();
+    albumReadings->integratedLufs = *lufs;
+    albumReadings->truePeakMaxDbtp = *truePeak;
+    return true;
+}
+
 bool MeasureArguments::settleDelivery()
 {
     if (target && profileOption.isNotEmpty())
@@ -337,8 +353,8 @@ bool MeasureArguments::checkCorrection()
     if (overwrite && ! correcting)
         return fail ("--overwrite only applies to the copies written by --normalize");
 
-    if (album && normalizeFolder.isEmpty())
-        return fail ("--album gives the copies written by --normalize one gain: add --normalize DIR");
+    if (album && normalizeFolder.isEmpty() && ! tag)
+        return fail ("--album gives the copies written by --normalize one gain, or with --tag writes album tags: add --normalize DIR or --tag");
 
     if (album && sharded)
         return fail ("--album cannot be used with --shard: the album's gain needs all its files in one run");
@@ -384,6 +400,10 @@ juce::StringArray MeasureArguments::workerArguments (int titleLength) const
 
     if (albumGainDb)
         arguments.addArray ({ albumGainOption, juce::String (*albumGainDb, 6) });
+
+    if (albumReadings)
+        arguments.addArray ({ albumReadingsOption, juce::String (albumReadings->integratedLufs, 6) + ","
+                                                       + juce::String (albumReadings->truePeakMaxDbtp, 6) });
 
     arguments.addArray ({ measuringOption, juce::String::repeatedString (" ", juce::jmax (1, titleLength)) });
     return arguments;
@@ -440,7 +460,9 @@ juce::String MeasureArguments::getUsage()
            "  --overwrite       let --normalize replace copies that exist already\n"
            "  --album           give every file of --normalize one gain: the one that brings\n"
            "                    them together to the target, lowered where a file's true peak\n"
-           "                    would pass the ceiling; reports the album's loudness\n"
+           "                    would pass the ceiling; reports the album's loudness; with\n"
+           "                    --tag and no --normalize, write the album's gain and peak\n"
+           "                    (ReplayGain) or gain (R128) into every file beside its own\n"
            "  --normalize-as F  write copies of lossy files (MP3, AAC, Opus, Vorbis, AC-3 ...)\n"
            "                    and of formats the tool cannot write back as F: flac (24-bit,\n"
            "                    dithered) or wav (32-bit float); without it they get no copy\n"

@@ -39,7 +39,8 @@ namespace
     }
 }
 
-FileTagger::Outcome FileTagger::tag (const juce::File& file, const MeasurementResult& result, int audioStream)
+FileTagger::Outcome FileTagger::tag (const juce::File& file, const MeasurementResult& result, int audioStream,
+                                     const std::optional<MeterSnapshot>& album)
 {
     if (const auto reason = reasonNotToTag (file, result); reason.isNotEmpty())
         return notTagged (reason);
@@ -61,7 +62,7 @@ FileTagger::Outcome FileTagger::tag (const juce::File& file, const MeasurementRe
             return notTagged (problem);
     }
 
-    const auto gains = GainTags::write (file, tagged.getReadablePath(), result.snapshot);
+    const auto gains = GainTags::write (file, tagged.getReadablePath(), result.snapshot, album);
     if (gains.problem.isNotEmpty())
         return notTagged (gains.problem);
 

@@ -18,8 +18,10 @@ public:
         juce::String notTagged;
     };
 
-    /** Tags the file with the readings of its audioStream-th audio stream. */
-    static Outcome tag (const juce::File&, const MeasurementResult& readings, int audioStream);
+    /** Tags the file with the readings of its audioStream-th audio stream and,
+        where given, its album's integrated loudness and true peak. */
+    static Outcome tag (const juce::File&, const MeasurementResult& readings, int audioStream,
+                        const std::optional<MeterSnapshot>& album = std::nullopt);
 
 private:
     static juce::String reasonNotToTag (const juce::File&, const MeasurementResult&);

@@ -28,7 +28,10 @@ namespace
 {
     const juce::String trackGainKey ("REPLAYGAIN_TRACK_GAIN");
     const juce::String trackPeakKey ("REPLAYGAIN_TRACK_PEAK");
+    const juce::String albumGainKey ("REPLAYGAIN_ALBUM_GAIN");
+    const juce::String albumPeakKey ("REPLAYGAIN_ALBUM_PEAK");
     const juce::String r128TrackGainKey ("R128_TRACK_GAIN");
+    const juce::String r128AlbumGainKey ("R128_ALBUM_GAIN");
     const juce::String mp4FreeformPrefix ("----:com.apple.iTunes:");
 
     enum class Kind { flac, vorbis, opus, mpeg, mp4, wavPack, ape, wav, aiff, none };
@@ -94,14 +97,23 @@ namespace
         return {};
     }
 
-    Fields fieldsFor (Kind kind, const MeterSnapshot& readings)
+    Fields fieldsFor (Kind kind, const MeterSnapshot& readings, const std::optional<MeterSnapshot>& album)
     {
-        // Opus players take the R128 gain only, as RFC 7845 asks.
+        // Opus players take the R128 gains only, as RFC 7845 asks.
         if (kind == Kind::opus)
-            return { { r128TrackGainKey, GainTagText::r128Gain (readings.integratedLufs) } };
+        {
+            Fields fields { { r128TrackGainKey, GainTagText::r128Gain (readings.integratedLufs) } };
+            if (album)
+                fields.push_back ({ r128AlbumGainKey, GainTagText::r128Gain (album->integratedLufs) });
+            return fields;
+        }
 
-        return { { trackGainKey, GainTagText::replayGain (readings.integratedLufs) },
-                 { trackPeakKey, GainTagText::replayGainPeak (readings.truePeakMaxDbtp) } };
+        Fields fields { { trackGainKey, GainTagText::replayGain (readings.integratedLufs) },
+                        { trackPeakKey, GainTagText::replayGainPeak (readings.truePeakMaxDbtp) } };
+        if (album)
+            fields.insert (fields.end(), { { albumGainKey, GainTagText::replayGain (album->integratedLufs) },
+                                           { albumPeakKey, GainTagText::replayGainPeak (album->truePeakMaxDbtp) } });
+        return fields;
     }
 
     void setXiph (TagLib::Ogg::XiphComment& comment, const Fields& fields)
@@ -216,14 +228,15 @@ std::vector<StatedLoudness::Statement> GainTags::read (const juce::File& file)
     return statements;
 }
 
-GainTags::Written GainTags::write (const juce::File& original, const juce::File& copy, const MeterSnapshot& readings)
+GainTags::Written GainTags::write (const juce::File& original, const juce::File& copy, const MeterSnapshot& readings,
+                                  const std::optional<MeterSnapshot>& album)
 {
     const auto kind = kindOf (original);
 
     if (kind == Kind::none)
         return {};
 
-    const auto tags = juce::String (kind == Kind::opus ? "R128" : "ReplayGain 2.0");
+    const auto tags = juce::String (kind == Kind::opus ? "R128" : "ReplayGain 2.0") + (album ? " (track and album)" : "");
 
     if (! std::isfinite (readings.integratedLufs))
         return { tags, "it has no integrated loudness for a gain" };
@@ -231,7 +244,7 @@ GainTags::Written GainTags::write (const juce::File& original, const juce::File&
     TagLib::FileStream stream (copy.getFullPathName().toRawUTF8(), false);
     const auto file = open (kind, &stream);
 
-    if (file == nullptr || ! file->isValid() || ! setAndSave (kind, *file, fieldsFor (kind, readings)))
+    if (file == nullptr || ! file->isValid() || ! setAndSave (kind, *file, fieldsFor (kind, readings, album)))
         return { tags, "TagLib cannot write its tags" };
 
     return { tags, {} };

@@ -4,12 +4,13 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <vector>
 
-/** The gain tags music players read, through TagLib: ReplayGain 2.0 track gain
-    and peak in Vorbis comments (FLAC, Ogg Vorbis), ID3v2.4 TXXX frames (MP3,
+/** The gain tags music players read, through TagLib: ReplayGain 2.0 track (and
+    album) gain and peak in Vorbis comments (FLAC, Ogg Vorbis), ID3v2.4 TXXX frames (MP3,
     and the ID3 chunk of WAV and AIFF), the freeform iTunes items of MP4 and
-    APEv2 (WavPack, APE); the R128 track gain of Opus. */
+    APEv2 (WavPack, APE); the R128 track (and album) gain of Opus. */
 class GainTags
 {
 public:
@@ -25,7 +26,9 @@ public:
         juce::String problem;
     };
 
-    /** Writes the tags of these readings into copy, a byte-for-byte copy of
-        original (whose name tells its format), changing nothing else. */
-    static Written write (const juce::File& original, const juce::File& copy, const MeterSnapshot& readings);
+    /** Writes the tags of these readings, and of the album's where given,
+        into copy, a byte-for-byte copy of original (whose name tells its
+        format), changing nothing else. */
+    static Written write (const juce::File& original, const juce::File& copy, const MeterSnapshot& readings,
+                          const std::optional<MeterSnapshot>& album);
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <sys/stat.h>
 
 namespace
@@ -89,6 +90,7 @@ struct TagTool : AudioFileFolder
         juce::StringArray command { "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", source.getFullPathName() };
         command.addArray (arguments);
         command.add (folder.getChildFile (name).getFullPathName());
+        folder.getChildFile (name).getParentDirectory().createDirectory();
         int exitCode = -1;
         const auto output = runCommand (command, exitCode);
         EXPECT_EQ (exitCode, 0) << command.joinIntoString (" ") << "\n" << output;
@@ -263,6 +265,40 @@ TEST_F (TagTool, WritesTheBextLoudnessAndKeepsEveryOtherChunk)
                                                         + ",\"truePeakDbtp\":" + report["truePeakMaxDbtp"].toString()
                                                         + "},{\"source\":\"ReplayGain\",\"lufs\":" + report["integratedLufs"].toString()
                                                         + ",\"truePeakDbtp\":null}]"), true));
+}
+
+TEST_F (TagTool, WritesTheAlbumsGainBesideEachTracks)
+{
+    const auto loud = encode (programme, "album/1-loud.flac", { "-c:a", "flac" });
+    const auto quiet = encode (programme, "album/2-quiet.opus", { "-c:a", "libopus", "-af", "volume=-12dB" });
+
+    const auto run = runTool ({ "--tag", "--album", "--json", loud.getParentDirectory().getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    juce::var album;
+    std::map<juce::String, juce::var> tracks;
+    for (const auto& line : juce::StringArray::fromLines (run.output))
+    {
+        const auto json = juce::JSON::parse (line);
+        if (json.hasProperty ("album"))
+            album = json["album"];
+        else if (json.hasProperty ("file"))
+            tracks[juce::File (json["file"].toString()).getFileName()] = json;
+    }
+
+    ASSERT_EQ ((int) album["files"], 2) << run.output;
+    const auto albumLufs = (double) album["integratedLufs"];
+    EXPECT_LT (albumLufs, (double) tracks["1-loud.flac"]["integratedLufs"]);
+    EXPECT_GT (albumLufs, (double) tracks["2-quiet.opus"]["integratedLufs"]);
+
+    const auto flacTags = probedTags (loud);
+    EXPECT_NEAR (flacTags["replaygain_album_gain"].toString().getDoubleValue(), -18.0 - albumLufs, 0.011);
+    EXPECT_NEAR (20.0 * std::log10 (flacTags["replaygain_album_peak"].toString().getDoubleValue()), (double) album["truePeakMaxDbtp"], 0.006);
+    EXPECT_NEAR (flacTags["replaygain_track_gain"].toString().getDoubleValue(), -18.0 - (double) tracks["1-loud.flac"]["integratedLufs"], 0.011);
+
+    const auto opusTags = probedTags (quiet);
+    EXPECT_NEAR (opusTags["r128_album_gain"].toString().getIntValue(), 256.0 * (-23.0 - albumLufs), 1.5);
+    EXPECT_NEAR (opusTags["r128_track_gain"].toString().getIntValue(), 256.0 * (-23.0 - (double) tracks["2-quiet.opus"]["integratedLufs"]), 1.5);
 }
 
 TEST_F (TagTool, GivesAShortWavANewBextWithoutTheValuesItHasNot)
