@@ -301,6 +301,23 @@ TEST_F (TagTool, WritesTheAlbumsGainBesideEachTracks)
     EXPECT_NEAR (opusTags["r128_track_gain"].toString().getIntValue(), 256.0 * (-23.0 - (double) tracks["2-quiet.opus"]["integratedLufs"]), 1.5);
 }
 
+TEST_F (TagTool, TagsACorrectedCopyWithItsOwnReadingsAndLeavesTheOriginal)
+{
+    const auto original = encode (programme, "mix.flac", { "-c:a", "flac" });
+    const auto originalBytes = bytesOf (original);
+    const auto copies = folder.getChildFile ("corrected");
+
+    const auto run = runTool ({ "--tag", "--target", "-23", "--normalize", copies.getFullPathName(), "--json", original.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto report = firstJsonObject (run.output);
+    const auto copy = copies.getChildFile ("mix.flac");
+
+    EXPECT_EQ (bytesOf (original), originalBytes);
+    EXPECT_NEAR (probedTags (copy)["replaygain_track_gain"].toString().getDoubleValue(),
+                 -18.0 - (double) report["output"]["integratedLufs"], 0.011) << run.output;
+    EXPECT_EQ (report["tagged"][0].toString(), "ReplayGain 2.0");
+}
+
 TEST_F (TagTool, GivesAShortWavANewBextWithoutTheValuesItHasNot)
 {
     const auto file = wavWithChunks ("sting.wav", 2.0, {});
