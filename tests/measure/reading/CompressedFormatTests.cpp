@@ -33,15 +33,7 @@ struct CompressedFiles : AudioFileFolder
     /** Runs ffmpeg on the programme with the arguments, writing the file name in the folder. */
     juce::File encode (const juce::String& name, const juce::StringArray& arguments)
     {
-        juce::StringArray command { "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", programme.getFullPathName() };
-        command.addArray (arguments);
-        command.add (folder.getChildFile (name).getFullPathName());
-        folder.getChildFile (name).getParentDirectory().createDirectory();
-
-        int exitCode = -1;
-        const auto output = runCommand (command, exitCode);
-        EXPECT_EQ (exitCode, 0) << command.joinIntoString (" ") << "\n" << output;
-        return folder.getChildFile (name);
+        return encodeWithFfmpeg (programme, name, arguments);
     }
 
     /** The file decoded by ffmpeg into a 32-bit float WAV file at its own rate. */

@@ -85,18 +85,6 @@ struct TagTool : AudioFileFolder
         programme = writeWav ("programme.wav", varyingProgramme (2, (int) rate * 4, rate), rate);
     }
 
-    juce::File encode (const juce::File& source, const juce::String& name, const juce::StringArray& arguments)
-    {
-        juce::StringArray command { "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", source.getFullPathName() };
-        command.addArray (arguments);
-        command.add (folder.getChildFile (name).getFullPathName());
-        folder.getChildFile (name).getParentDirectory().createDirectory();
-        int exitCode = -1;
-        const auto output = runCommand (command, exitCode);
-        EXPECT_EQ (exitCode, 0) << command.joinIntoString (" ") << "\n" << output;
-        return folder.getChildFile (name);
-    }
-
     /** ffmpeg's checksum of the decoded audio. */
     static juce::String audioChecksum (const juce::File& file)
     {
@@ -169,7 +157,7 @@ TEST_F (TagTool, WritesReplayGainIntoEachFormatKeepingItsAudioAndTitle)
     {
         auto arguments = c.arguments;
         arguments.addArray ({ "-metadata", "title=Kept Title" });
-        const auto file = encode (programme, c.name, arguments);
+        const auto file = encodeWithFfmpeg (programme, c.name, arguments);
         const auto before = audioChecksum (file);
 
         const auto report = tagAndReport (file);
@@ -199,7 +187,7 @@ TEST_F (TagTool, WritesReplayGainIntoEachFormatKeepingItsAudioAndTitle)
 
 TEST_F (TagTool, GivesOpusItsR128GainAndLeavesTheOutputGain)
 {
-    const auto file = encode (programme, "episode.opus", { "-c:a", "libopus", "-metadata", "title=Episode 12" });
+    const auto file = encodeWithFfmpeg (programme, "episode.opus", { "-c:a", "libopus", "-metadata", "title=Episode 12" });
     const auto headerGain = [] (const juce::File& opus)
     {
         const auto bytes = bytesOf (opus);
@@ -269,8 +257,8 @@ TEST_F (TagTool, WritesTheBextLoudnessAndKeepsEveryOtherChunk)
 
 TEST_F (TagTool, WritesTheAlbumsGainBesideEachTracks)
 {
-    const auto loud = encode (programme, "album/1-loud.flac", { "-c:a", "flac" });
-    const auto quiet = encode (programme, "album/2-quiet.opus", { "-c:a", "libopus", "-af", "volume=-12dB" });
+    const auto loud = encodeWithFfmpeg (programme, "album/1-loud.flac", { "-c:a", "flac" });
+    const auto quiet = encodeWithFfmpeg (programme, "album/2-quiet.opus", { "-c:a", "libopus", "-af", "volume=-12dB" });
 
     const auto run = runTool ({ "--tag", "--album", "--json", loud.getParentDirectory().getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -303,7 +291,7 @@ TEST_F (TagTool, WritesTheAlbumsGainBesideEachTracks)
 
 TEST_F (TagTool, TagsACorrectedCopyWithItsOwnReadingsAndLeavesTheOriginal)
 {
-    const auto original = encode (programme, "mix.flac", { "-c:a", "flac" });
+    const auto original = encodeWithFfmpeg (programme, "mix.flac", { "-c:a", "flac" });
     const auto originalBytes = bytesOf (original);
     const auto copies = folder.getChildFile ("corrected");
 
@@ -334,7 +322,7 @@ TEST_F (TagTool, GivesAShortWavANewBextWithoutTheValuesItHasNot)
 
 TEST_F (TagTool, KeepsTheSizesOfRf64Right)
 {
-    const auto file = encode (programme, "long.wav", { "-c:a", "pcm_s24le", "-rf64", "always" });
+    const auto file = encodeWithFfmpeg (programme, "long.wav", { "-c:a", "pcm_s24le", "-rf64", "always" });
     const auto before = audioChecksum (file);
     const auto report = tagAndReport (file);
     const auto tagged = bytesOf (file);
@@ -348,9 +336,9 @@ TEST_F (TagTool, KeepsTheSizesOfRf64Right)
 
 TEST_F (TagTool, LeavesDamagedAndReadOnlyFilesAsTheyAreAndGoesOn)
 {
-    const auto good = encode (programme, "good.flac", { "-c:a", "flac" });
-    const auto locked = encode (programme, "locked.flac", { "-c:a", "flac" });
-    auto cutBytes = bytesOf (encode (programme, "cut.flac", { "-c:a", "flac" }));
+    const auto good = encodeWithFfmpeg (programme, "good.flac", { "-c:a", "flac" });
+    const auto locked = encodeWithFfmpeg (programme, "locked.flac", { "-c:a", "flac" });
+    auto cutBytes = bytesOf (encodeWithFfmpeg (programme, "cut.flac", { "-c:a", "flac" }));
     cutBytes.setSize (cutBytes.getSize() * 2 / 3);
     const auto cut = folder.getChildFile ("cut.flac");
     cut.replaceWithData (cutBytes.getData(), cutBytes.getSize());
@@ -371,10 +359,10 @@ TEST_F (TagTool, LeavesDamagedAndReadOnlyFilesAsTheyAreAndGoesOn)
 
 TEST_F (TagTool, SkipsFilesThatStateTheirLoudnessAlready)
 {
-    const auto first = encode (programme, "a.flac", { "-c:a", "flac" });
+    const auto first = encodeWithFfmpeg (programme, "a.flac", { "-c:a", "flac" });
     ASSERT_EQ (runTool ({ "--tag", "--quiet", first.getFullPathName() }).exitCode, 0);
-    encode (programme, "b.flac", { "-c:a", "flac" });
-    encode (programme, "c.flac", { "-c:a", "flac", "-metadata", "REPLAYGAIN_TRACK_GAIN=not a gain" });
+    encodeWithFfmpeg (programme, "b.flac", { "-c:a", "flac" });
+    encodeWithFfmpeg (programme, "c.flac", { "-c:a", "flac", "-metadata", "REPLAYGAIN_TRACK_GAIN=not a gain" });
     programme.deleteFile();
 
     const auto run = runTool ({ "--skip-tagged", "--tag", "--json", folder.getFullPathName() });
