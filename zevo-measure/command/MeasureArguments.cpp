@@ -545,8 +545,8 @@ juce::String MeasureArguments::getUsage()
            "  output_true_peak_dbtp and output_verdict.\n"
            "History columns (--history, one row per 100 ms of audio):\n"
            "  time_s, momentary_lufs, short_term_lufs, true_peak_dbtp\n"
-           "Exit status: 0 all measured (and all passed), 1 a file could not be read, is damaged\n"
-           "             or has channels in no measured layout, 2 usage error, 3 the analysis failed,\n"
-
+           "Exit status: 0 all measured (and all passed), 1 a file could not be read, is damaged,\n"
+           "             has channels in no measured layout or could not be tagged,\n"
+           "             2 usage error, 3 the analysis failed,\n"
            "             4 all measured but a file failed the check (1 and 3 take precedence).\n";
 }
