@@ -1,6 +1,6 @@
 # Everything comes from Debian's packages: JUCE 7 (juce-modules-source), Highway,
 # libebur128, the codec libraries that JUCE's audio formats use, toml++ for the
-# house profile files of zevo-measure, and FFmpeg.
+# house profile files of zevo-measure, FFmpeg and TagLib.
 find_package(JUCE CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
@@ -11,6 +11,8 @@ pkg_check_modules(TOMLPLUSPLUS REQUIRED IMPORTED_TARGET tomlplusplus)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
 # zevo-measure --jack logs live input as a JACK client.
 pkg_check_modules(JACK REQUIRED IMPORTED_TARGET jack)
+# --tag writes the gain tags players read through TagLib.
+pkg_check_modules(TAGLIB REQUIRED IMPORTED_TARGET taglib)
 find_package(Threads REQUIRED)
 
 find_program(CCACHE_PROGRAM ccache)

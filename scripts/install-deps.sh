@@ -8,6 +8,7 @@ packages=(
     juce-modules-source libebur128-dev libhwy-dev
     libflac-dev libvorbis-dev libogg-dev
     libavformat-dev libavcodec-dev libavutil-dev ffmpeg
+    libtag1-dev
     libfreetype-dev libfontconfig1-dev libasound2-dev libcurl4-openssl-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     fonts-dejavu-core fonts-dejavu-extra

@@ -1,18 +1,37 @@
 #include "reading/AudioFileOpener.h"
+#include "tagging/StatedLoudnessReader.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <unistd.h>
 
 // Feeds arbitrary bytes through zevo-measure's reading path: its own readers
 // for WAV, AIFF, FLAC and Ogg Vorbis, and FFmpeg's libraries for everything
 // else. Reads the audio as a measurement does, and aborts when an uncompressed
 // file claims more audio than its bytes hold, or when a file is refused
-// without a reason.
+// without a reason. Reads what the bytes state of their loudness, too, as a
+// file of each kind TagLib tells by its name.
 namespace
 {
     // Enough to reach every part of a small file; a tiny FLAC can decode to hours.
     constexpr juce::int64 mostFramesRead = 1 << 20;
     constexpr int blockSize = 4096;
+
+    const char* const taggedKinds[] { ".wav", ".flac", ".ogg", ".opus", ".mp3", ".m4a", ".wv", ".ape", ".aiff" };
+
+    void readStatement (const std::uint8_t* data, std::size_t size)
+    {
+        juce::MemoryInputStream stream (data, size, false);
+        StatedLoudnessReader::readBext (stream);
+
+        const auto kind = size > 0 ? taggedKinds[data[size - 1] % std::size (taggedKinds)] : taggedKinds[0];
+        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getChildFile ("zevo-fuzz-" + juce::String ((int) ::getpid()) + kind);
+        file.replaceWithData (data, size);
+        StatedLoudnessReader::read (file);
+        file.deleteFile();
+    }
 
     bool isUncompressed (const juce::AudioFormatReader& reader)
     {
@@ -43,6 +62,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
+    readStatement (data, size);
     auto opened = AudioFileOpener::open (std::make_unique<juce::MemoryInputStream> (data, size, false));
 
     if (opened.reader == nullptr)

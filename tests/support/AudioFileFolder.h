@@ -81,6 +81,34 @@ struct AudioFileFolder : ::testing::Test
         return run;
     }
 
+    /** Runs a program to its end; its standard output and error together. */
+    static juce::String runCommand (const juce::StringArray& command, int& exitCode)
+    {
+        juce::ChildProcess process;
+        exitCode = -1;
+        if (! process.start (command))
+            return "cannot start " + command[0];
+
+        const auto output = process.readAllProcessOutput();
+        if (process.waitForProcessToFinish (60000))
+            exitCode = (int) process.getExitCode();
+        return output;
+    }
+
+    /** Runs ffmpeg on the source with the arguments, writing the file name in the folder. */
+    juce::File encodeWithFfmpeg (const juce::File& source, const juce::String& name, const juce::StringArray& arguments)
+    {
+        juce::StringArray command { "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", source.getFullPathName() };
+        command.addArray (arguments);
+        command.add (folder.getChildFile (name).getFullPathName());
+        folder.getChildFile (name).getParentDirectory().createDirectory();
+
+        int exitCode = -1;
+        const auto output = runCommand (command, exitCode);
+        EXPECT_EQ (exitCode, 0) << command.joinIntoString (" ") << "\n" << output;
+        return folder.getChildFile (name);
+    }
+
     static juce::var firstJsonObject (const juce::String& output)
     {
         for (const auto& line : juce::StringArray::fromLines (output))

@@ -24,13 +24,21 @@ FolderProgress::FolderProgress (juce::Array<juce::int64> fileBytes, bool countVe
         totalBytes += size;
 }
 
-void FolderProgress::fileDone (int index, int status, double audioSeconds)
+void FolderProgress::fileDone (int index, const FileReport& report)
 {
     ++filesDone;
     bytesDone += bytes[index];
-    audioSecondsDone += audioSeconds;
+    audioSecondsDone += report.audioSeconds;
 
-    switch (status)
+    switch (report.tagging)
+    {
+        case FileReport::Tagging::tagged:    ++tagged; break;
+        case FileReport::Tagging::notTagged: ++notTagged; break;
+        case FileReport::Tagging::skipped:   ++skipped; return;
+        case FileReport::Tagging::none:      break;
+    }
+
+    switch (report.status)
     {
         case ExitStatus::allMeasured:    ++measured; break;
         case ExitStatus::verdictFailed:  ++failed; break;
@@ -102,6 +110,12 @@ juce::StringArray FolderProgress::outcomeCounts (bool all) const
         counts.add (count (notMeasured, "not readable or damaged"));
     if (analysisErrors > 0)
         counts.add (count (analysisErrors, analysisErrors == 1 ? "analysis error" : "analysis errors"));
+    if (tagged > 0)
+        counts.add (count (tagged, "tagged"));
+    if (notTagged > 0)
+        counts.add (count (notTagged, "not tagged"));
+    if (skipped > 0)
+        counts.add (count (skipped, "skipped (already tagged)"));
 
     return counts;
 }

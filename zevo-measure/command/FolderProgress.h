@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reporting/FileReport.h"
+
 #include <juce_core/juce_core.h>
 
 /** How far a run over several files has come: the files and the share of their
@@ -13,13 +15,14 @@ public:
         instead of measurements. */
     FolderProgress (juce::Array<juce::int64> fileBytes, bool withTarget);
 
-    /** File number index ended with this exit status, having measured this much audio. */
-    void fileDone (int index, int status, double audioSeconds);
+    /** File number index ended as its report says. */
+    void fileDone (int index, const FileReport&);
 
     /** "37/240 files · 21 % · about 3 min left · 35 PASS 2 FAIL". */
     juce::String progressLine (double elapsedSeconds) const;
 
-    /** "240 files, 4 h 12 min of audio in 2 min 31 s: 231 PASS, 7 FAIL, 2 not readable or damaged". */
+    /** "240 files, 4 h 12 min of audio in 2 min 31 s: 231 PASS, 7 FAIL, 2 not readable or damaged",
+        with the files tagged, not tagged and skipped as already tagged where there are any. */
     juce::String summaryLine (double elapsedSeconds) const;
 
     /** "4 h 12 min", "2 min 31 s", "12 s", "0.4 s". */
@@ -37,4 +40,5 @@ private:
     int filesDone = 0;
     bool withTarget;
     int measured = 0, failed = 0, notMeasured = 0, analysisErrors = 0;
+    int tagged = 0, notTagged = 0, skipped = 0;
 };

@@ -8,6 +8,7 @@
 #include "reporting/MeterPicture.h"
 #include "reporting/ResultFormatter.h"
 #include "signals/ReferenceProgrammeReader.h"
+#include "tagging/StatedLoudnessReader.h"
 
 namespace
 {
@@ -16,8 +17,8 @@ namespace
         switch (result.outcome)
         {
             case MeasurementResult::Outcome::measured:
-                return delivery != nullptr && ! delivery->judge (result.snapshot, result.history).compliant ? ExitStatus::verdictFailed
-                                                                                            : ExitStatus::allMeasured;
+                return delivery != nullptr && ! ResultFormatter::verdictOf (result, *delivery).compliant ? ExitStatus::verdictFailed
+                                                                                                         : ExitStatus::allMeasured;
             case MeasurementResult::Outcome::analysisFailed: return ExitStatus::analysisFailed;
             case MeasurementResult::Outcome::damaged:
             case MeasurementResult::Outcome::unreadable:     return ExitStatus::fileNotMeasured;
@@ -40,6 +41,11 @@ namespace
     {
         return job.outputs.corrected != juce::File();
     }
+
+    bool isFile (const Job& job)
+    {
+        return job.input.name.isNotEmpty() && job.input.name != MeasureArguments::standardInput;
+    }
 }
 
 JobRunner::JobRunner (const MeasureArguments& argumentsToFollow, OfflineMeasurement::Analysis analysisToUse)
@@ -51,8 +57,14 @@ JobRunner::JobRunner (const MeasureArguments& argumentsToFollow, OfflineMeasurem
 
 FileReport JobRunner::run (const Job& job, OfflineMeasurement::ProgressCallback onProgress) const
 {
+    const auto stated = isFile (job) ? StatedLoudnessReader::read (job.input.location) : StatedLoudness();
+
+    if (arguments.skipTagged && ! stated.isEmpty())
+        return skipped (job, stated);
+
     const OfflineMeasurement measurement (arguments.blockSize, std::move (onProgress), arguments.channelOrder, analysis);
     auto result = measure (job, measurement);
+    result.stated = stated;
 
     std::optional<LoudnessGain> albumGain;
     if (arguments.albumGainDb)
@@ -63,7 +75,44 @@ FileReport JobRunner::run (const Job& job, OfflineMeasurement::ProgressCallback 
         correction = FileNormalizer (*arguments.delivery, measurement, arguments.losslessFormat, albumGain)
                          .correct (job.input.location, result, job.outputs.corrected, arguments.overwrite);
 
-    return reportOn (result, correction ? &*correction : nullptr, job);
+    const auto* corrected = correction ? &*correction : nullptr;
+    return reportOn (result, corrected, tag (job, result, corrected), job);
+}
+
+FileReport JobRunner::skipped (const Job& job, const StatedLoudness& stated) const
+{
+    FileReport report;
+    report.tagging = FileReport::Tagging::skipped;
+    const auto why = "it states its loudness already (" + stated.sources() + ")";
+    report.output << (arguments.json ? "{\"file\":" + juce::JSON::toString (job.input.name) + ",\"skipped\":" + juce::JSON::toString (why) + "}"
+                                     : job.input.name + "\n" + ResultFormatter::tableRow ("Skipped", why))
+                  << "\n";
+    return report;
+}
+
+std::optional<FileTagger::Outcome> JobRunner::tag (const Job& job, const MeasurementResult& result, const FileCorrection* correction) const
+{
+    if (! arguments.tag || ! isFile (job))
+        return std::nullopt;
+
+    // A corrected copy carries its own readings; the original stays as it is.
+    if (correction != nullptr)
+    {
+        if (! correction->output || correction->failed)
+            return std::nullopt;
+        return FileTagger::tag (juce::File (correction->output->name), *correction->output, 1);
+    }
+
+    return FileTagger::tag (job.input.location, result, arguments.audioStream, arguments.albumReadings);
+}
+
+void JobRunner::addTagging (const FileTagger::Outcome& outcome, FileReport& report, juce::String& tableRows, juce::StringArray& jsonFields)
+{
+    const bool tagged = outcome.notTagged.isEmpty();
+    report.tagging = tagged ? FileReport::Tagging::tagged : FileReport::Tagging::notTagged;
+    tableRows << ResultFormatter::tableRow (tagged ? "Tagged" : "Not tagged", tagged ? outcome.written.joinIntoString (", ") : outcome.notTagged);
+    jsonFields.add ("\"tagged\":" + (tagged ? juce::JSON::toString (juce::var (outcome.written), true) : juce::String ("null")));
+    jsonFields.add ("\"notTagged\":" + (tagged ? juce::String ("null") : juce::JSON::toString (outcome.notTagged)));
 }
 
 MeasurementResult JobRunner::measure (const Job& job, const OfflineMeasurement& measurement) const
@@ -84,7 +133,8 @@ MeasurementResult JobRunner::measure (const Job& job, const OfflineMeasurement& 
     return result;
 }
 
-FileReport JobRunner::reportOn (const MeasurementResult& result, const FileCorrection* correction, const Job& job) const
+FileReport JobRunner::reportOn (const MeasurementResult& result, const FileCorrection* correction,
+                                const std::optional<FileTagger::Outcome>& tagging, const Job& job) const
 {
     FileReport report;
     report.status = statusOf (result, correction, delivery);
@@ -113,8 +163,19 @@ FileReport JobRunner::reportOn (const MeasurementResult& result, const FileCorre
     if (correction != nullptr && correction->failed)
         report.errors << job.outputs.corrected.getFullPathName() << ": " << correction->notWritten << "\n";
 
-    const auto moreJson = correction != nullptr ? CorrectionFormatter (*delivery).toJsonFields (*correction) : juce::StringArray();
-    const auto moreRows = correction != nullptr ? CorrectionFormatter (*delivery).toTableRows (*correction) : juce::String();
+    auto moreJson = correction != nullptr ? CorrectionFormatter (*delivery).toJsonFields (*correction) : juce::StringArray();
+    auto moreRows = correction != nullptr ? CorrectionFormatter (*delivery).toTableRows (*correction) : juce::String();
+
+    if (tagging)
+    {
+        addTagging (*tagging, report, moreRows, moreJson);
+        if (tagging->notTagged.isNotEmpty())
+        {
+            report.errors << (correction != nullptr ? correction->output->name : result.name) << ": not tagged: " << tagging->notTagged << "\n";
+            report.status = ExitStatus::moreSerious (report.status, ExitStatus::fileNotMeasured);
+        }
+    }
+
     report.output << (arguments.json ? ResultFormatter::toJson (result, delivery, moreJson)
                                      : ResultFormatter::toTable (result, delivery) + moreRows) << "\n";
 

@@ -11,8 +11,9 @@ namespace
     const juce::StringArray valueOptions { "--block", "--history", "--png", "--width", "--jobs", "--csv", "--target",
                                            "--ceiling", "--tolerance", "--preset", "--profile", "--profiles-file",
                                            "--normalize", "--shard", "--stream", "--normalize-as", "--layout",
-                                           "--report", "--jack", "--log", "--alarm", MeasureArguments::workerOption, MeasureArguments::measuringOption,
-                                           MeasureArguments::albumGainOption };
+                                           "--report", "--jack", "--log", "--alarm", MeasureArguments::workerOption,
+                                           MeasureArguments::measuringOption, MeasureArguments::albumGainOption,
+                                           MeasureArguments::albumReadingsOption };
 
     // The options that change what is measured or printed for one file: a
     // worker process is given them as they were written.
@@ -64,6 +65,11 @@ bool MeasureArguments::parse (const juce::StringArray& arguments)
         }
         else if (argument == "--overwrite")
             overwrite = true;
+        else if (argument == "--tag" || argument == "--skip-tagged")
+        {
+            (argument == "--tag" ? tag : skipTagged) = true;
+            measurementOptions.add (argument);
+        }
         else if (argument == "--album")
         {
             album = true;
@@ -153,6 +159,8 @@ bool MeasureArguments::parseValueOption (const juce::String& option, const juce:
         return parseWorkerParent (value);
     if (option == albumGainOption)
         return parseAlbumGain (value);
+    if (option == albumReadingsOption)
+        return parseAlbumReadings (value);
     if (option == "--layout")
         return parseChannelOrder (value);
     if (option == measuringOption)
@@ -324,6 +332,20 @@ bool MeasureArguments::parseAlbumGain (const juce::String& text)
     return true;
 }
 
+bool MeasureArguments::parseAlbumReadings (const juce::String& text)
+{
+    const auto lufs = parseNumber (text.upToFirstOccurrenceOf (",", false, false));
+    const auto truePeak = parseNumber (text.fromFirstOccurrenceOf (",", false, false));
+
+    if (! lufs || ! truePeak)
+        return fail (juce::String (albumReadingsOption) + " takes LUFS,DBTP, not " + text.quoted());
+
+    albumReadings = MeterSnapshot();
+    albumReadings->integratedLufs = *lufs;
+    albumReadings->truePeakMaxDbtp = *truePeak;
+    return true;
+}
+
 bool MeasureArguments::settleDelivery()
 {
     if (target && profileOption.isNotEmpty())
@@ -383,8 +405,8 @@ bool MeasureArguments::checkCorrection()
     if (overwrite && ! correcting)
         return fail ("--overwrite only applies to the copies written by --normalize");
 
-    if (album && normalizeFolder.isEmpty())
-        return fail ("--album gives the copies written by --normalize one gain: add --normalize DIR");
+    if (album && normalizeFolder.isEmpty() && ! tag)
+        return fail ("--album gives the copies written by --normalize one gain, or with --tag writes album tags: add --normalize DIR or --tag");
 
     if (album && sharded)
         return fail ("--album cannot be used with --shard: the album's gain needs all its files in one run");
@@ -393,6 +415,9 @@ bool MeasureArguments::checkCorrection()
 
     if (files.contains (standardInput) && files.size() > 1)
         return fail ("- (standard input) is measured on its own, without other files");
+
+    if (files.contains (standardInput) && (tag || skipTagged))
+        return fail ("--tag and --skip-tagged need files: standard input cannot be tagged");
 
     if (files.contains (standardInput) && correcting)
         return fail ("--normalize cannot correct standard input: it can be read only once");
@@ -427,6 +452,10 @@ juce::StringArray MeasureArguments::workerArguments (int titleLength) const
 
     if (albumGainDb)
         arguments.addArray ({ albumGainOption, juce::String (*albumGainDb, 6) });
+
+    if (albumReadings)
+        arguments.addArray ({ albumReadingsOption, juce::String (albumReadings->integratedLufs, 6) + ","
+                                                       + juce::String (albumReadings->truePeakMaxDbtp, 6) });
 
     arguments.addArray ({ measuringOption, juce::String::repeatedString (" ", juce::jmax (1, titleLength)) });
     return arguments;
@@ -489,10 +518,19 @@ juce::String MeasureArguments::getUsage()
            "  --overwrite       let --normalize replace copies that exist already\n"
            "  --album           give every file of --normalize one gain: the one that brings\n"
            "                    them together to the target, lowered where a file's true peak\n"
-           "                    would pass the ceiling; reports the album's loudness\n"
+           "                    would pass the ceiling; reports the album's loudness. With\n"
+           "                    the tags of --tag and no copies, write the album's gain and\n"
+           "                    peak (ReplayGain) or gain (R128) into every file beside its own\n"
            "  --normalize-as F  write copies of lossy files (MP3, AAC, Opus, Vorbis, AC-3 ...)\n"
            "                    and of formats the tool cannot write back as F: flac (24-bit,\n"
            "                    dithered) or wav (32-bit float); without it they get no copy\n"
+           "  --tag             write each file's readings into it: a bext chunk (WAV, BWF,\n"
+           "                    RF64, BW64), ReplayGain 2.0 track gain and peak (FLAC, Ogg\n"
+           "                    Vorbis, MP3, MP4/M4A, WavPack, APE, WAV, AIFF), R128 track gain\n"
+           "                    (Opus); the file is replaced only once its audio reads back the\n"
+           "                    same; with --normalize the copies carry their own readings\n"
+           "  --skip-tagged     do not measure files that state their loudness already\n"
+           "                    (bext, ReplayGain or R128 track gain)\n"
            "  --shard K/N       measure only share K of N of the files: every file whose\n"
            "                    position (from 0) modulo N is K-1, for running on N machines\n"
            "  --stream N        measure the N-th audio stream of each file (default 1)\n"
@@ -541,6 +579,14 @@ juce::String MeasureArguments::getUsage()
            "                    frames the meter dropped; non-finite samples measured as 0;\n"
            "                    whether the analysis failed; why the file is damaged (or null)\n"
            "  codec, container  the file's codec and container\n"
+           "  stated, statedDisagreements\n"
+           "                    what the file states of its loudness (source: bext, ReplayGain\n"
+           "                    or R128; lufs; truePeakDbtp), and each statement more than\n"
+           "                    0.1 LU or 0.1 dB from the readings; with a target it fails\n"
+           "  tagged, notTagged with --tag: what was written into the file, or why nothing\n"
+           "                    was (else null)\n"
+           "  skipped           with --skip-tagged, for a file passed over (its only field\n"
+           "                    besides file): what it states already\n"
            "  profile, target, ceiling, tolerance\n"
            "                    with a target: the profile (null for --target) and the check's\n"
            "                    numbers\n"
@@ -560,17 +606,19 @@ juce::String MeasureArguments::getUsage()
            "  file, duration_s, integrated_lufs, loudness_range_lu, range_low_lufs,\n"
            "  range_high_lufs, true_peak_dbtp, max_momentary_lufs, max_short_term_lufs,\n"
            "  verdict, plr_lu, true_peak_overs, first_overs_s, range_note, codec, container,\n"
-           "  layout, channels, sample_peak_dbfs, rms_dbfs: the JSON fields of the same\n"
-           "  meaning; channels holds the labels, the two levels one value per channel\n"
-           "  separated by spaces; verdict is PASS, FAIL: reason, DAMAGED: reason, ERROR:\n"
+           "  layout, channels, sample_peak_dbfs, rms_dbfs, stated_bext_lufs,\n"
+           "  stated_replaygain_lufs, stated_r128_lufs, stated_disagreement: the JSON fields\n"
+           "  of the same meaning; channels holds the labels, the two levels one value per\n"
+           "  channel separated by spaces; stated_disagreement the disagreements joined by\n"
+           "  \"; \"; verdict is PASS, FAIL: reason, DAMAGED: reason, ERROR:\n"
            "  reason or ANALYSIS ERROR: reason. With --normalize also gain_db,\n"
            "  gain_limited_by_ceiling (yes or no), output_file, output_integrated_lufs,\n"
            "  output_true_peak_dbtp and output_verdict.\n"
            "History columns (--history, one row per 100 ms of audio):\n"
            "  time_s, momentary_lufs, short_term_lufs, true_peak_dbtp\n"
-           "Exit status: 0 all measured (and all passed), 1 a file could not be read, is damaged\n"
-           "             or has channels at unknown positions, 2 usage error, 3 the analysis failed,\n"
-
+           "Exit status: 0 all measured (and all passed), 1 a file could not be read, is damaged,\n"
+           "             has channels at unknown positions or could not be tagged,\n"
+           "             2 usage error, 3 the analysis failed,\n"
            "             4 all measured but a file failed the check (1 and 3 take precedence),\n"
            "             5 the live input could not be logged (no JACK server, an unknown port,\n"
            "             a log folder that cannot be written).\n";

@@ -45,6 +45,10 @@ public:
         the corrected copies it writes, in dB. */
     static constexpr const char* albumGainOption = "--album-gain";
 
+    /** The internal option that gives a worker the album's loudness and true
+        peak for the album tags it writes: "LUFS,DBTP". */
+    static constexpr const char* albumReadingsOption = "--album-readings";
+
     /** Reads the arguments after the program name. Returns false for a usage
         error, which is then described by getError(). */
     bool parse (const juce::StringArray& arguments);
@@ -94,10 +98,16 @@ public:
     std::optional<DeliveryTarget> delivery;
     ProfileTable profiles;
     bool overwrite = false;
+    /** --tag: write each file's readings into it (a --normalize copy's into the copy). */
+    bool tag = false;
+    /** --skip-tagged: files that state their loudness already are not measured. */
+    bool skipTagged = false;
     /** --album: one gain for every file of the run. */
     bool album = false;
     /** The album's gain, given to a worker that writes one of its copies. */
     std::optional<double> albumGainDb;
+    /** The album's readings (integrated loudness, true peak), given to a worker that tags one of its files. */
+    std::optional<MeterSnapshot> albumReadings;
     /** Which audio stream of each file is measured, from 1. */
     int audioStream = 1;
     /** "flac" or "wav": the format of the copies of files that cannot be
@@ -124,6 +134,9 @@ public:
     /** Whether the run writes the HTML report, for which each file's report carries its entry. */
     bool writesReport() const { return reportPath.isNotEmpty(); }
 
+    /** Whether --album writes album tags into the files rather than corrected copies. */
+    bool tagsAlbum() const { return album && tag && ! correctsFiles(); }
+
     /** Whether the run writes corrected copies (--normalize). */
     bool correctsFiles() const { return normalizeFolder.isNotEmpty(); }
 
@@ -139,6 +152,7 @@ private:
     bool loadHouseProfiles();
     bool parseShard (const juce::String& text);
     bool parseAlbumGain (const juce::String& text);
+    bool parseAlbumReadings (const juce::String& text);
     bool parseLosslessFormat (const juce::String& text);
     bool parseChannelOrder (const juce::String& text);
     bool parseJackSources (const juce::String& text);

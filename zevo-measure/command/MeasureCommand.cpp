@@ -3,9 +3,11 @@
 #include "ExitStatus.h"
 #include "JobPlan.h"
 #include "correcting/AlbumGain.h"
+#include "reporting/ResultFormatter.h"
 #include "signals/ReferenceProgrammeReader.h"
 #include "workers/WorkerPool.h"
 
+#include <cmath>
 #include <ostream>
 
 namespace
@@ -92,6 +94,7 @@ int MeasureCommand::runAlbum (const MeasureArguments& arguments, const std::vect
     // First every file is measured as it is: the album's gain needs them all.
     auto measuring = arguments;
     measuring.normalizeFolder.clear();
+    measuring.tag = false;
     measuring.quiet = true;
     auto originals = jobs;
     for (auto& job : originals)
@@ -107,11 +110,19 @@ int MeasureCommand::runAlbum (const MeasureArguments& arguments, const std::vect
         else
             notMeasured.add (jobs[i].input.name);
 
-    const auto gain = notMeasured.isEmpty() ? AlbumGain::toReach (*arguments.delivery, tracks) : std::nullopt;
+    const auto album = AlbumGain::readingsOf (tracks);
+
+    if (notMeasured.isEmpty() && arguments.tagsAlbum() && std::isfinite (album.integratedLufs))
+    {
+        tagAlbum (arguments, jobs, album);
+        return runOutput.finish (arguments);
+    }
+
+    const auto gain = notMeasured.isEmpty() && arguments.delivery ? AlbumGain::toReach (*arguments.delivery, tracks) : std::nullopt;
 
     if (! gain)
     {
-        refuseAlbum (reports, notMeasured);
+        refuseAlbum (arguments, reports, notMeasured);
         return runOutput.finish (arguments);
     }
 
@@ -119,18 +130,36 @@ int MeasureCommand::runAlbum (const MeasureArguments& arguments, const std::vect
     return runOutput.finish (arguments);
 }
 
-void MeasureCommand::refuseAlbum (const std::vector<FileReport>& reports, const juce::StringArray& notMeasured)
+void MeasureCommand::refuseAlbum (const MeasureArguments& arguments, const std::vector<FileReport>& reports,
+                                  const juce::StringArray& notMeasured)
 {
     for (const auto& report : reports)
         runOutput.emit (report);
 
-    const auto refusal = "--album: no copy written: "
+    const auto refusal = juce::String (arguments.tagsAlbum() ? "--album: no file tagged: " : "--album: no copy written: ")
                          + (notMeasured.isEmpty() ? juce::String ("the album has no integrated loudness: too quiet or too short")
                                                   : "the album's loudness needs every file, and these could not be measured: "
                                                         + notMeasured.joinIntoString (", "));
     errors << "zevo-measure: " << refusal << std::endl;
     runOutput.noteAlbum (refusal);
     runOutput.noteStatus (ExitStatus::fileNotMeasured);
+}
+
+void MeasureCommand::tagAlbum (const MeasureArguments& arguments, const std::vector<Job>& jobs, const MeterSnapshot& album)
+{
+    auto tagging = arguments;
+    tagging.albumReadings = album;
+
+    for (const auto& report : collectReports (tagging, jobs))
+        runOutput.emit (report);
+
+    const auto files = juce::String ((int) jobs.size());
+    const auto lufs = ResultFormatter::jsonNumber (album.integratedLufs, 2);
+    const auto truePeak = ResultFormatter::jsonNumber (album.truePeakMaxDbtp, 2);
+    const auto line = "Album: " + files + " files, " + lufs + " LUFS, true peak " + truePeak + " dBTP";
+    output << (arguments.json ? "{\"album\":{\"files\":" + files + ",\"integratedLufs\":" + lufs + ",\"truePeakMaxDbtp\":" + truePeak + "}}"
+                              : line) << "\n" << std::flush;
+    runOutput.noteAlbum (line);
 }
 
 void MeasureCommand::writeAlbumCopies (const MeasureArguments& arguments, const std::vector<Job>& jobs, AlbumFormatter::Album album)

@@ -11,7 +11,7 @@
 /** Runs zevo-measure for parsed arguments: plans the jobs, measures every
     file, in worker processes when there are several, and has the reports
     written in the order of the files; an album is measured twice, as it is
-    and then corrected with its one gain. */
+    and then corrected with its one gain or tagged with its readings. */
 class MeasureCommand
 {
 public:
@@ -25,7 +25,8 @@ private:
     using ReportHandler = std::function<void (int index, const FileReport&)>;
 
     int runAlbum (const MeasureArguments&, const std::vector<Job>&);
-    void refuseAlbum (const std::vector<FileReport>& reports, const juce::StringArray& notMeasured);
+    void refuseAlbum (const MeasureArguments&, const std::vector<FileReport>& reports, const juce::StringArray& notMeasured);
+    void tagAlbum (const MeasureArguments&, const std::vector<Job>&, const MeterSnapshot& album);
     void writeAlbumCopies (const MeasureArguments&, const std::vector<Job>&, AlbumFormatter::Album);
     std::vector<FileReport> collectReports (const MeasureArguments&, const std::vector<Job>&);
     void measureAll (const MeasureArguments&, const std::vector<Job>&, const ReportHandler&);

@@ -31,7 +31,9 @@ void RunOutput::emit (const FileReport& report)
     clearProgress();
     output << report.output << std::flush;
     errors << report.errors << std::flush;
-    csvRows.add (report.csvRow);
+    // A file passed over by --skip-tagged has no row.
+    if (report.csvRow.isNotEmpty())
+        csvRows.add (report.csvRow);
     if (report.pageEntry)
         pageEntries.push_back (*report.pageEntry);
     noteStatus (report.status);
@@ -79,7 +81,7 @@ void RunOutput::startFolder (const juce::Array<juce::int64>& fileBytes, bool jud
 
 void RunOutput::fileDone (int index, const FileReport& report)
 {
-    folderProgress->fileDone (index, report.status, report.audioSeconds);
+    folderProgress->fileDone (index, report);
     showFolderProgress();
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -78,6 +79,17 @@ std::unique_ptr<juce::OutputStream> UnfinishedFile::createOutputStream() const
 juce::File UnfinishedFile::getReadablePath() const
 {
     return unnamed ? juce::File (descriptorPath (descriptor)) : temporaryFile;
+}
+
+bool UnfinishedFile::takePermissionsOf (const juce::File& model) const
+{
+    struct stat status {};
+    if (::stat (model.getFullPathName().toRawUTF8(), &status) != 0)
+        return false;
+
+    // Only a privileged process can give a file away; the permissions are what matters.
+    [[maybe_unused]] const auto owned = ::fchown (descriptor, status.st_uid, status.st_gid);
+    return ::fchmod (descriptor, status.st_mode & 07777) == 0;
 }
 
 bool UnfinishedFile::publish (bool replaceExisting)

@@ -26,6 +26,10 @@ public:
     /** A path through which the file's content can be read before it is published. */
     juce::File getReadablePath() const;
 
+    /** Gives the file the permissions and, where allowed, the owner of another
+        file, such as the one it is to replace. */
+    bool takePermissionsOf (const juce::File&) const;
+
     /** Gives the complete file its name. An existing file of that name is
         replaced only when replaceExisting is true, otherwise this fails. */
     bool publish (bool replaceExisting);

@@ -4,6 +4,7 @@
 #include "meter/LoudnessRangeBounds.h"
 #include "meter/MeterSnapshot.h"
 #include "analysis/SpeakerLayout.h"
+#include "StatedLoudness.h"
 
 #include <juce_core/juce_core.h>
 
@@ -53,4 +54,8 @@ struct MeasurementResult
     bool analysisFailed = false;
     std::uint64_t historyCount = 0;
     std::vector<HistoryPoint> history;
+    /** The checksum of the audio measured, in the file's channel order. */
+    std::uint64_t audioChecksum = 0;
+    /** What the file's metadata says of its loudness. */
+    StatedLoudness stated;
 };

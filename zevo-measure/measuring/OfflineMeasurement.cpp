@@ -149,7 +149,8 @@ MeasurementResult OfflineMeasurement::measureWith (const juce::String& name, juc
 
     MeasurementResult result;
     FileLevels levels (channels);
-    render (*rendering, reader, speakers, result.history, levels);
+    AudioChecksum checksum (channels);
+    render (*rendering, reader, speakers, result.history, levels, checksum);
     rendering->finish();
     collectNewHistory (meter.getHistory(), result.history);
 
@@ -173,12 +174,13 @@ MeasurementResult OfflineMeasurement::measureWith (const juce::String& name, juc
     result.invalidSamples = meter.getStatus().getInvalidSamples();
     result.analysisFailed = meter.getStatus().hasAnalysisFailed();
     result.historyCount = meter.getHistory().getCount();
+    result.audioChecksum = checksum.value();
     return result;
 }
 
 template <typename Render>
 void OfflineMeasurement::render (Render& rendering, juce::AudioFormatReader& reader, const SpeakerLayout& speakers,
-                                 std::vector<HistoryPoint>& history, FileLevels& levels) const
+                                 std::vector<HistoryPoint>& history, FileLevels& levels, AudioChecksum& checksum) const
 {
     juce::AudioBuffer<float> buffer ((int) reader.numChannels, blockSize);
 
@@ -205,6 +207,7 @@ void OfflineMeasurement::render (Render& rendering, juce::AudioFormatReader& rea
             break;
 
         buffer.setSize (buffer.getNumChannels(), framesRead, true, false, true);
+        checksum.add (buffer, framesRead);
         auto ordered = orderChannels();
         levels.add (ordered);
         rendering.process (ordered);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioChecksum.h"
 #include "FileLevels.h"
 #include "MeasurementResult.h"
 #include "reading/AudioFileOpener.h"
@@ -56,7 +57,7 @@ private:
     template <typename Render>
     MeasurementResult measureWith (const juce::String& name, juce::AudioFormatReader&, const SpeakerLayout&) const;
     template <typename Render>
-    void render (Render&, juce::AudioFormatReader&, const SpeakerLayout&, std::vector<HistoryPoint>&, FileLevels&) const;
+    void render (Render&, juce::AudioFormatReader&, const SpeakerLayout&, std::vector<HistoryPoint>&, FileLevels&, AudioChecksum&) const;
     static void collectNewHistory (const HistoryRing&, std::vector<HistoryPoint>&);
     static MeasurementResult::Outcome outcomeOf (const SharedStatus&);
 

@@ -12,6 +12,7 @@ juce::String FileReport::toJson() const
     object->setProperty ("csvRow", csvRow);
     object->setProperty ("status", status);
     object->setProperty ("audioSeconds", audioSeconds);
+    object->setProperty ("tagging", (int) tagging);
 
     if (albumShare)
     {
@@ -51,6 +52,7 @@ std::optional<FileReport> FileReport::fromJson (const juce::String& text)
     report.csvRow = object->getProperty ("csvRow").toString();
     report.status = object->getProperty ("status");
     report.audioSeconds = object->getProperty ("audioSeconds");
+    report.tagging = (Tagging) juce::jlimit ((int) Tagging::none, (int) Tagging::skipped, (int) object->getProperty ("tagging"));
 
     if (const auto* energies = object->getProperty ("albumBlockEnergies").getArray())
     {

@@ -16,6 +16,10 @@ struct FileReport
     int status = 0;
     double audioSeconds = 0.0;
 
+    /** What --tag and --skip-tagged made of the file. */
+    enum class Tagging { none, tagged, notTagged, skipped };
+    Tagging tagging = Tagging::none;
+
     /** What a file of an album (or its corrected copy) adds to the album's
         loudness: the energies of its 400 ms gating blocks and its true peak.
         Nothing when the file could not be measured soundly. */

@@ -83,7 +83,7 @@ juce::String HtmlFileEntry::kindOf (const MeasurementResult& result, const Deliv
     if (delivery == nullptr)
         return "measured";
 
-    return delivery->judge (result.snapshot, result.history).compliant ? "pass" : "fail";
+    return ResultFormatter::verdictOf (result, *delivery).compliant ? "pass" : "fail";
 }
 
 juce::String HtmlFileEntry::cells (const MeasurementResult& result, const juce::String& kind, const DeliveryTarget* delivery)
@@ -143,7 +143,7 @@ juce::String HtmlFileEntry::verdictBlock (const MeasurementResult& result, const
     if (kind == "damaged")
         reasons.add (result.damage);
     else if (kind == "fail")
-        reasons.addTokens (delivery->judge (result.snapshot, result.history).reason, ";", "");
+        reasons.addTokens (ResultFormatter::verdictOf (result, *delivery).reason, ";", "");
 
     juce::String html = "<p class=\"verdict " + kind + "\"><span class=\"word\">" + verdictWord (kind) + "</span>";
 
@@ -185,7 +185,19 @@ juce::String HtmlFileEntry::readingsTable (const MeasurementResult& result, cons
            + row ("Short-term max", level (s.maxShortTermLufs, "LUFS"))
            + row ("Duration", LevelText::hoursClockTime (s.measuredSeconds))
            + row ("Format", HtmlText::escape (formatOf (result)))
+           + statedRow (result)
            + "</table>";
+}
+
+juce::String HtmlFileEntry::statedRow (const MeasurementResult& result)
+{
+    if (result.stated.isEmpty())
+        return {};
+
+    auto html = HtmlText::escape (ResultFormatter::statedText (result.stated));
+    for (const auto& disagreement : result.stated.disagreementsWith (result.snapshot))
+        html << "<br><small>" << HtmlText::escape (disagreement) << "</small>";
+    return row ("States", html);
 }
 
 juce::String HtmlFileEntry::eventsBlock (const MeasurementResult& result, const DeliveryTarget* delivery)

@@ -5,7 +5,7 @@
 #include "profiles/DeliveryTarget.h"
 
 /** One file's part of the HTML report: its row of the table of files and, for
-    a measured file, its section: the readings, the verdict's reasons, when
+    a measured file, its section: the readings, the verdict's reasons, what the file states of its loudness, when
     the true peak and the profile's limits were passed, the history and
     distribution pictures, and the channels' levels. */
 class HtmlFileEntry
@@ -31,6 +31,7 @@ private:
     static juce::String section (const MeasurementResult&, const juce::String& kind, const DeliveryTarget*);
     static juce::String verdictBlock (const MeasurementResult&, const juce::String& kind, const DeliveryTarget*);
     static juce::String readingsTable (const MeasurementResult&, const DeliveryTarget*);
+    static juce::String statedRow (const MeasurementResult&);
     static juce::String eventsBlock (const MeasurementResult&, const DeliveryTarget*);
     static juce::String channelsTable (const MeasurementResult&);
 };

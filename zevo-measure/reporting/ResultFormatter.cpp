@@ -12,6 +12,8 @@ namespace
     constexpr int csvReadingColumns = 8;
     constexpr int csvQcColumns = 4;
     constexpr int csvChannelColumns = 4;
+    constexpr int csvStatedColumns = 4;
+    const char* const statedSources[] { "bext", "ReplayGain", "R128" };
 
     QcDetails qcDetailsOf (const MeasurementResult& result, const DeliveryTarget* delivery)
     {
@@ -136,6 +138,8 @@ juce::String ResultFormatter::toJson (const MeasurementResult& result, const Del
     add ("loudnessRangeNote", jsonText (qc.rangeNote()));
     add ("codec", jsonText (result.codec));
     add ("container", jsonText (result.container));
+    add ("stated", statedJson (result));
+    add ("statedDisagreements", juce::JSON::toString (juce::var (result.stated.disagreementsWith (s)), true));
 
     if (delivery != nullptr)
     {
@@ -179,7 +183,7 @@ juce::String ResultFormatter::verdictText (const MeasurementResult& result, cons
     if (delivery == nullptr)
         return {};
 
-    return verdictText (delivery->judge (result.snapshot, result.history));
+    return verdictText (verdictOf (result, *delivery));
 }
 
 juce::String ResultFormatter::verdictText (const DeliveryTarget::Verdict& verdict)
@@ -196,14 +200,75 @@ DeliveryTarget::Verdict ResultFormatter::verdictOf (const MeasurementResult& res
     {
         verdict.compliant = false;
         verdict.reason = "the file is damaged";
+        return verdict;
     }
 
+    // A file that states a loudness it does not have is a faulty deliverable.
+    auto reasons = juce::StringArray::fromTokens (verdict.reason, ";", "");
+    reasons.trim();
+    reasons.removeEmptyStrings();
+    reasons.addArray (result.stated.disagreementsWith (result.snapshot));
+    verdict.compliant = reasons.isEmpty();
+    verdict.reason = reasons.joinIntoString ("; ");
     return verdict;
+}
+
+juce::String ResultFormatter::statedText (const StatedLoudness& stated)
+{
+    juce::StringArray statements;
+
+    for (const auto& statement : stated.statements)
+        statements.add (statement.source + " " + reading (statement.lufs, levelDecimals) + " LUFS"
+                        + (statement.truePeakDbtp ? ", true peak " + reading (*statement.truePeakDbtp, levelDecimals) + " dBTP"
+                                                  : juce::String()));
+
+    return statements.joinIntoString ("; ");
+}
+
+juce::String ResultFormatter::statedJson (const MeasurementResult& result)
+{
+    juce::StringArray objects;
+
+    for (const auto& statement : result.stated.statements)
+        objects.add ("{\"source\":" + jsonText (statement.source) + ",\"lufs\":" + jsonNumber (statement.lufs, levelDecimals)
+                     + ",\"truePeakDbtp\":" + (statement.truePeakDbtp ? jsonNumber (*statement.truePeakDbtp, levelDecimals)
+                                                                         : juce::String ("null"))
+                     + "}");
+
+    return "[" + objects.joinIntoString (",") + "]";
+}
+
+juce::StringArray ResultFormatter::statedCsvFields (const StatedLoudness& stated, const MeterSnapshot& measured)
+{
+    juce::StringArray fields;
+
+    for (const auto* source : statedSources)
+    {
+        juce::String value;
+        for (const auto& statement : stated.statements)
+            if (statement.source == source)
+                value = csvNumber (statement.lufs, levelDecimals);
+        fields.add (value);
+    }
+
+    fields.add (csvField (stated.disagreementsWith (measured).joinIntoString ("; ")));
+    return fields;
 }
 
 bool ResultFormatter::isDamaged (const MeasurementResult& result)
 {
     return result.outcome == MeasurementResult::Outcome::damaged;
+}
+
+juce::String ResultFormatter::statedRows (const MeasurementResult& result)
+{
+    if (result.stated.isEmpty())
+        return {};
+
+    auto rows = tableRow ("States", statedText (result.stated));
+    for (const auto& disagreement : result.stated.disagreementsWith (result.snapshot))
+        rows << tableRow ("", disagreement);
+    return rows;
 }
 
 juce::String ResultFormatter::toTable (const MeasurementResult& result, const DeliveryTarget* delivery)
@@ -240,6 +305,7 @@ juce::String ResultFormatter::toTable (const MeasurementResult& result, const De
            + tableRow (stereo ? "Sample peak L/R" : "Sample peak", tableLevels (result, result.samplePeakDbfs) + " dBFS")
            + tableRow (stereo ? "RMS L/R" : "RMS", tableLevels (result, result.rmsDbfs) + " dBFS")
            + tableRow ("Status", statusText (result))
+           + statedRows (result)
            + verdictRows;
 }
 
@@ -248,7 +314,8 @@ juce::String ResultFormatter::csvHeader()
     return "file,duration_s,integrated_lufs,loudness_range_lu,range_low_lufs,range_high_lufs,"
            "true_peak_dbtp,max_momentary_lufs,max_short_term_lufs,verdict,"
            "plr_lu,true_peak_overs,first_overs_s,range_note,codec,container,"
-           "layout,channels,sample_peak_dbfs,rms_dbfs";
+           "layout,channels,sample_peak_dbfs,rms_dbfs,"
+           "stated_bext_lufs,stated_replaygain_lufs,stated_r128_lufs,stated_disagreement";
 }
 
 juce::String ResultFormatter::toCsvRow (const MeasurementResult& result, const DeliveryTarget* delivery)
@@ -264,7 +331,7 @@ juce::String ResultFormatter::toCsvRow (const MeasurementResult& result, const D
         for (int i = 0; i < csvQcColumns; ++i)
             fields.add ({});
         fields.addArray ({ csvField (result.codec), csvField (result.container) });
-        for (int i = 0; i < csvChannelColumns; ++i)
+        for (int i = 0; i < csvChannelColumns + csvStatedColumns; ++i)
             fields.add ({});
         return fields.joinIntoString (",");
     }
@@ -288,6 +355,7 @@ juce::String ResultFormatter::toCsvRow (const MeasurementResult& result, const D
     // The layout, its channels' labels, and their peak and RMS levels in that order, space-separated.
     fields.addArray ({ csvField (result.speakers.getName()), channelLabels (result).joinIntoString (" "),
                        csvLevels (result, result.samplePeakDbfs), csvLevels (result, result.rmsDbfs) });
+    fields.addArray (statedCsvFields (result.stated, s));
     return fields.joinIntoString (",");
 }
 

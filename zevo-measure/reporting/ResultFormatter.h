@@ -39,6 +39,14 @@ public:
     static juce::String csvField (const juce::String&);
     static juce::String csvNumber (double value, int decimals);
 
+    /** The verdict of the check: the target's, failed also by a damaged file
+        and by a file stating a loudness it does not have. */
+    static DeliveryTarget::Verdict verdictOf (const MeasurementResult&, const DeliveryTarget&);
+
+    /** What the file states of its loudness: "bext −23.00 LUFS, true peak
+        −1.00 dBTP; ReplayGain −18.00 LUFS", empty when it states nothing. */
+    static juce::String statedText (const StatedLoudness&);
+
 private:
     /** Per-channel levels: two values for mono and stereo (null for a missing one), one per channel otherwise. */
     static juce::String jsonLevels (const MeasurementResult&, const std::vector<float>& values);
@@ -47,6 +55,8 @@ private:
     static juce::StringArray channelLabels (const MeasurementResult&);
     static int levelCount (const MeasurementResult&);
     static juce::String statusText (const MeasurementResult&);
-    static DeliveryTarget::Verdict verdictOf (const MeasurementResult&, const DeliveryTarget&);
+    static juce::String statedJson (const MeasurementResult&);
+    static juce::String statedRows (const MeasurementResult&);
+    static juce::StringArray statedCsvFields (const StatedLoudness&, const MeterSnapshot&);
     static bool isDamaged (const MeasurementResult&);
 };

@@ -65,7 +65,7 @@ TEST (MeasureArguments, ParsesOptionsAndFilesAndRejectsUsageErrors)
 
     const juce::StringArray usageErrors[] {
         { "--block" }, { "--block", "0" }, { "--block", "65537" }, { "--block", "12x" }, { "--block", "-5" },
-        { "--block", "99999999999" }, { "--history" }, { "--verbose" },
+        { "--block", "99999999999" }, { "--history" }, { "--verbose" }, { "--tag", "-" }, { "--skip-tagged", "-" },
     };
     for (const auto& arguments : usageErrors)
     {
@@ -166,7 +166,7 @@ TEST (ResultFormatter, MissingValuesAreNullInJsonAndMinusInfinityInTheTable)
     // A spreadsheet reads the name back as it was, and a missing reading as an empty cell.
     EXPECT_EQ (ResultFormatter::toCsvRow (result), "\"quote\"\"d.wav\",1.500,-18.25,0.00,,,,,,,,0,,"
                                                    "\"only 0.0 s of gated audio, under the 60 s a loudness range needs to be firm (EBU Tech 3342)\","
-                                                   ",,,,-3.50,0.00");
+                                                   ",,,,-3.50,0.00,,,,");
 
     const auto table = ResultFormatter::toTable (result);
     EXPECT_TRUE (table.contains (juce::String::fromUTF8 ("−∞ LUFS")));
@@ -267,8 +267,9 @@ TEST_F (AudioFileFolder, FolderInParallelGivesTheLinesOfOneAtATimeInTheSameOrder
     EXPECT_EQ (rows[0], "file,duration_s,integrated_lufs,loudness_range_lu,range_low_lufs,range_high_lufs,"
                         "true_peak_dbtp,max_momentary_lufs,max_short_term_lufs,verdict,"
                         "plr_lu,true_peak_overs,first_overs_s,range_note,codec,container,"
-                        "layout,channels,sample_peak_dbfs,rms_dbfs");
-    EXPECT_EQ (rows[5], path + "/broken.flac,,,,,,,,,\"ERROR: not a readable WAV, AIFF, FLAC or Ogg file, nor any format FFmpeg reads\",,,,,,,,,,");
+                        "layout,channels,sample_peak_dbfs,rms_dbfs,"
+                        "stated_bext_lufs,stated_replaygain_lufs,stated_r128_lufs,stated_disagreement");
+    EXPECT_EQ (rows[5], path + "/broken.flac,,,,,,,,,\"ERROR: not a readable WAV, AIFF, FLAC or Ogg file, nor any format FFmpeg reads\",,,,,,,,,,,,,,");
 
     const auto json = firstJsonObject (two.output);
     juce::StringArray expectedRow { path + "/C.WAV" };
@@ -286,6 +287,7 @@ TEST_F (AudioFileFolder, FolderInParallelGivesTheLinesOfOneAtATimeInTheSameOrder
     expectedRow.add (json["channelLabels"][0].toString() + " " + json["channelLabels"][1].toString());
     for (const char* key : { "samplePeakDbfs", "rmsDbfs" })
         expectedRow.add (juce::String ((double) json[key][0], 2) + " " + juce::String ((double) json[key][1], 2));
+    expectedRow.addArray ({ {}, {}, {}, {} });
     EXPECT_EQ (rows[1], expectedRow.joinIntoString (","));
 
     EXPECT_NEAR ((double) json["loudnessRangeHighLufs"] - (double) json["loudnessRangeLowLufs"],

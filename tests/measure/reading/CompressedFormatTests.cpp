@@ -8,19 +8,6 @@
 
 namespace
 {
-    juce::String runAndCollect (const juce::StringArray& command, int& exitCode)
-    {
-        juce::ChildProcess process;
-        exitCode = -1;
-        if (! process.start (command))
-            return "cannot start " + command[0];
-
-        const auto output = process.readAllProcessOutput();
-        if (process.waitForProcessToFinish (60000))
-            exitCode = (int) process.getExitCode();
-        return output;
-    }
-
     /** Overwrites a kilobyte in the middle of a file, as a bad disk sector or a broken transfer would. */
     void overwriteTheMiddle (juce::MemoryBlock& bytes)
     {
@@ -46,15 +33,7 @@ struct CompressedFiles : AudioFileFolder
     /** Runs ffmpeg on the programme with the arguments, writing the file name in the folder. */
     juce::File encode (const juce::String& name, const juce::StringArray& arguments)
     {
-        juce::StringArray command { "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", programme.getFullPathName() };
-        command.addArray (arguments);
-        command.add (folder.getChildFile (name).getFullPathName());
-        folder.getChildFile (name).getParentDirectory().createDirectory();
-
-        int exitCode = -1;
-        const auto output = runAndCollect (command, exitCode);
-        EXPECT_EQ (exitCode, 0) << command.joinIntoString (" ") << "\n" << output;
-        return folder.getChildFile (name);
+        return encodeWithFfmpeg (programme, name, arguments);
     }
 
     /** The file decoded by ffmpeg into a 32-bit float WAV file at its own rate. */
@@ -64,7 +43,7 @@ struct CompressedFiles : AudioFileFolder
         juce::StringArray command { "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", file.getFullPathName(),
                                     "-map", "0:a:0", "-c:a", "pcm_f32le", folder.getChildFile (name).getFullPathName() };
         int exitCode = -1;
-        const auto output = runAndCollect (command, exitCode);
+        const auto output = runCommand (command, exitCode);
         EXPECT_EQ (exitCode, 0) << output;
         return folder.getChildFile (name);
     }
@@ -206,7 +185,7 @@ TEST_F (CompressedFiles, StandardInputReadsAnyFormatFromAPipe)
     for (const auto& [pipe, lengthTolerance] : pipes)
     {
         int exitCode = -1;
-        const auto output = runAndCollect ({ "bash", "-c", pipe }, exitCode);
+        const auto output = runCommand ({ "bash", "-c", pipe }, exitCode);
         const auto json = firstJsonObject (output);
         EXPECT_EQ (exitCode, 0) << pipe << "\n" << output;
         EXPECT_EQ (json["file"].toString(), "-");
@@ -392,7 +371,7 @@ TEST_F (CompressedFiles, SurroundStreamsAreMeasuredInTheOrderTheirDecoderStates)
             command.addArray ({ "-af", c.relabel });
         command.add (folder.getChildFile (c.name).getFullPathName());
         int exitCode = -1;
-        const auto made = runAndCollect (command, exitCode);
+        const auto made = runCommand (command, exitCode);
         ASSERT_EQ (exitCode, 0) << made;
 
         const auto json = firstJsonObject (runTool ({ "--json", folder.getChildFile (c.name).getFullPathName() }).output);
@@ -413,7 +392,7 @@ TEST_F (CompressedFiles, FlacChannelMaskTagNamesTheSpeakers)
     const auto source = writeWav ("six.wav", testsignals::sine (6, 48000, 48000.0, 1000.0, 0.1f), 48000.0);
     const auto tagged = folder.getChildFile ("six-as-6.0.flac");
     int exitCode = -1;
-    const auto made = runAndCollect ({ "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", source.getFullPathName(), "-af",
+    const auto made = runCommand ({ "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", source.getFullPathName(), "-af",
                                        "channelmap=map=0|1|2|3|4|5:channel_layout=6.0", "-c:a", "flac", tagged.getFullPathName() },
                                      exitCode);
     ASSERT_EQ (exitCode, 0) << made;
