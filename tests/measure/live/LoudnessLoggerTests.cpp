@@ -383,6 +383,10 @@ INSTANTIATE_TEST_SUITE_P (Cases, LiveLoggerBadStart, ::testing::Values (
     BadStart { "UnknownPort", true, { "--jack", "system:capture_1,nobody:out", "--log", "LOG" }, 5, "no JACK port named nobody:out" },
     BadStart { "LogFolderUnderAFile", true, { "--jack", "system:capture_1", "--log", "FILE/LOG" }, 5, "cannot make the log folder" },
     BadStart { "NoLogFolder", false, { "--jack", "system:capture_1" }, 2, "--jack needs --log DIR" },
-    BadStart { "NineSources", false, { "--jack", "a:1,a:2,a:3,a:4,a:5,a:6,a:7,a:8,a:9", "--log", "LOG" }, 2, "--jack takes 1 to 8" },
+    BadStart { "NineSources", false, { "--jack", "a:1,a:2,a:3,a:4,a:5,a:6,a:7,a:8,a:9", "--log", "LOG" }, 2,
+               "9 sources make no layout the meter measures" },
+    BadStart { "SeventeenSources", false,
+               { "--jack", "a:1,a:2,a:3,a:4,a:5,a:6,a:7,a:8,a:9,a:10,a:11,a:12,a:13,a:14,a:15,a:16,a:17", "--log", "LOG" }, 2,
+               "--jack takes 1 to 16" },
     BadStart { "LayoutOfAnotherCount", false, { "--jack", "a:1,a:2", "--layout", "L,R,C", "--log", "LOG" }, 2, "names no order of 2" }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
