@@ -1,6 +1,7 @@
 #include "JackInput.h"
 
 #include "analysis/SpeakerLayout.h"
+#include "handoff/ChannelInterleaver.h"
 
 #include <algorithm>
 
@@ -131,13 +132,14 @@ void JackInput::copyIntoRing (jack_nframes_t frames)
         if (index < 0)
             return;
 
+        const float* from[SpeakerLayout::maxChannels] {};
+
+        for (size_t c = 0; c < channels; ++c)
+            from[c] = buffers[c] + done;
+
         auto& block = ring[index];
         block.numFrames = (int) count;
-
-        for (jack_nframes_t f = 0; f < count; ++f)
-            for (size_t c = 0; c < channels; ++c)
-                block.samples[f * channels + c] = buffers[c][done + f];
-
+        ChannelInterleaver::interleave (from, (int) channels, (int) count, block.samples);
         ring.finishedWrite();
         done += count;
     }
