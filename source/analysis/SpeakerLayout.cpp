@@ -208,6 +208,17 @@ bool SpeakerLayout::isMeasurable (const juce::AudioChannelSet& set)
     return named != nullptr && named->inPlugIn;
 }
 
+juce::Array<juce::AudioChannelSet> SpeakerLayout::offeredWith (int numChannels)
+{
+    juce::Array<juce::AudioChannelSet> offered;
+
+    for (const auto& named : namedSets)
+        if (named.inPlugIn && named.set.size() == numChannels)
+            offered.add (named.set);
+
+    return offered;
+}
+
 SpeakerLayout SpeakerLayout::fromWaveChannelMask (std::uint64_t mask, int numChannels)
 {
     if (juce::countNumberOfBits ((juce::uint64) mask) != numChannels || numChannels > maxChannels)

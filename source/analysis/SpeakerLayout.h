@@ -35,6 +35,10 @@ public:
     /** The layouts the plug-in offers to hosts. */
     static bool isMeasurable (const juce::AudioChannelSet&);
 
+    /** The layouts the plug-in offers with that many channels, the plain ones
+        before the beds with heights (8: 7.1, 5.1.2; 10: 5.1.4, 7.1.2). */
+    static juce::Array<juce::AudioChannelSet> offeredWith (int numChannels);
+
     /** A WAVE_FORMAT_EXTENSIBLE channel mask (also FLAC's WAVEFORMATEXTENSIBLE_CHANNEL_MASK
         tag, and FFmpeg's native channel mask, whose bits above the WAV ones add wide,
         top side and second LFE speakers). A back pair is the 5.x surround pair unless

@@ -155,3 +155,20 @@ TEST (SpeakerLayout, ChannelCountsOfThePlugInsLayouts)
     for (const auto& c : cases)
         EXPECT_EQ (labelsOf (SpeakerLayout::forChannelCount (c.channels)), c.labels) << c.channels;
 }
+
+TEST (SpeakerLayout, LayoutsOfferedForEachChannelCount)
+{
+    const struct { int channels; const char* names; } cases[] {
+        { 1, "mono" }, { 2, "stereo" }, { 5, "5.0" }, { 6, "5.1" }, { 7, "7.0" }, { 8, "7.1 5.1.2" },
+        { 10, "5.1.4 7.1.2" }, { 12, "7.1.4" }, { 16, "9.1.6" },
+        { 0, "" }, { 3, "" }, { 4, "" }, { 9, "" }, { 11, "" }, { 14, "" }, { 17, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray names;
+        for (const auto& set : SpeakerLayout::offeredWith (c.channels))
+            names.add (SpeakerLayout::of (set).getName());
+        EXPECT_EQ (names.joinIntoString (" "), c.names) << c.channels;
+    }
+}

@@ -1,159 +1,14 @@
 #include "AudioFileFolder.h"
-#include "TestSignals.h"
+#include "JackTestPlayer.h"
 
-#include <jack/jack.h>
-
-#include <algorithm>
-#include <atomic>
-#include <csignal>
 #include <ctime>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
-extern char** environ;
-
-// zevo-measure --jack on a real JACK server: Debian's jackd with the dummy
-// driver, under the test's own name, so no server of the user's is touched.
-// The dummy driver runs in real time: each test plays seconds.
+// zevo-measure --jack on a real JACK server.
 namespace
 {
+    using namespace jacktest;
+
     constexpr double rate = 48000.0;
-
-    pid_t spawn (const std::vector<std::string>& arguments, const std::string& errorsPath)
-    {
-        std::vector<char*> argv;
-        for (const auto& argument : arguments)
-            argv.push_back (const_cast<char*> (argument.c_str()));
-        argv.push_back (nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errorsPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        pid_t pid = 0;
-        const auto result = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy (&actions);
-        return result == 0 ? pid : -1;
-    }
-
-    /** The exit status of a child, or -1 when it did not end within the time. */
-    int waitForExit (pid_t pid, int timeoutMs = 10000)
-    {
-        int state = 0;
-        const bool ended = testsignals::waitUntil ([&] { return ::waitpid (pid, &state, WNOHANG) == pid; }, timeoutMs);
-
-        if (! ended)
-        {
-            ::kill (pid, SIGKILL);
-            ::waitpid (pid, &state, 0);
-            return -1;
-        }
-
-        return WIFEXITED (state) ? WEXITSTATUS (state) : -1;
-    }
-
-    jack_client_t* openClient (const std::string& server, const char* name)
-    {
-        jack_status_t status {};
-        return jack_client_open (name, (jack_options_t) (JackNoStartServer | JackServerName | JackUseExactName), &status,
-                                 server.c_str());
-    }
-
-    /** jackd -d dummy under a name of its own, at 48 kHz with 1024-frame periods. */
-    class DummyServer
-    {
-    public:
-        DummyServer (std::string serverName, std::string errorsPath)
-            : name (std::move (serverName)), errors (std::move (errorsPath)) {}
-
-        ~DummyServer() { stop(); }
-
-        bool start()
-        {
-            pid = spawn ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "1024" }, errors);
-            return pid > 0 && testsignals::waitUntil ([this]
-            {
-                auto* probe = openClient (name, "zevo-test-probe");
-                return probe != nullptr && jack_client_close (probe) == 0;
-            });
-        }
-
-        /** Ends the server; its clients see it go away. A server that does
-            not end cleanly would stay listed in JACK's shared table of
-            servers, which holds eight. */
-        void stop()
-        {
-            if (pid <= 0)
-                return;
-
-            ::kill (pid, SIGTERM);
-            waitForExit (pid);
-            pid = -1;
-        }
-
-        const std::string name;
-
-    private:
-        const std::string errors;
-        pid_t pid = -1;
-    };
-
-    /** A client of the test that plays interleaved stereo audio from its
-        outputs once both are connected, silence before and after. */
-    class Player
-    {
-    public:
-        Player (const std::string& server, std::vector<float> stereoFrames)
-            : frames (std::move (stereoFrames)), client (openClient (server, "zevo-test-player"))
-        {
-            if (client == nullptr)
-                return;
-
-            left = jack_port_register (client, "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-            right = jack_port_register (client, "out_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-            jack_set_process_callback (client, process, this);
-            jack_activate (client);
-        }
-
-        ~Player()
-        {
-            if (client != nullptr)
-                jack_client_close (client);
-        }
-
-        bool isOpen() const { return client != nullptr && left != nullptr && right != nullptr; }
-        bool hasPlayedAll() const { return position == frames.size() / 2; }
-
-    private:
-        static int process (jack_nframes_t count, void* self)
-        {
-            auto& player = *static_cast<Player*> (self);
-            auto* l = static_cast<float*> (jack_port_get_buffer (player.left, count));
-            auto* r = static_cast<float*> (jack_port_get_buffer (player.right, count));
-            const bool listened = jack_port_connected (player.left) > 0 && jack_port_connected (player.right) > 0;
-            size_t at = player.position;
-
-            for (jack_nframes_t i = 0; i < count; ++i)
-            {
-                const bool playing = listened && at < player.frames.size() / 2;
-                l[i] = playing ? player.frames[2 * at] : 0.0f;
-                r[i] = playing ? player.frames[2 * at + 1] : 0.0f;
-                at += playing ? 1 : 0;
-            }
-
-            player.position = at;
-            return 0;
-        }
-
-        const std::vector<float> frames;
-        jack_client_t* client;
-        jack_port_t* left = nullptr;
-        jack_port_t* right = nullptr;
-        std::atomic<size_t> position { 0 };
-    };
 
     /** The lines of a log file after its header. */
     juce::StringArray linesOf (const juce::File& file)
@@ -176,18 +31,6 @@ namespace
             juce::Thread::sleep ((int) (3601 - intoHour) * 1000);
     }
 
-    /** The server's name: the test's own, so a server left behind by a test
-        that crashed is replaced by the next run of the same test. */
-    std::string serverNameOfThisTest()
-    {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        auto name = std::string ("zevo-test-") + test->test_suite_name() + "." + test->name();
-        std::replace (name.begin(), name.end(), '/', '.');
-        return name;
-    }
-
-    // Waiting for the server, the probe would print libjack's complaints.
-    void quietJack (const char*) {}
 }
 
 class LiveLogger : public AudioFileFolder
