@@ -1,7 +1,8 @@
 # What `cmake --install` puts where, and the Debian package CPack makes of it
 # (scripts/package.sh). Relative to the prefix, /usr in the package:
 #   lib/vst3, lib/lv2     the plug-in bundles, in the folders hosts scan
-#   bin                   zevo-measure (and the standalone app where it is built)
+#   bin                   zevo-measure and zevo-loudness-meter, the standalone app
+#   share/applications, share/icons    the app's desktop entry and icon
 #   share/man/man1        zevo-measure's man page, made by help2man from its --help
 #   share/bash-completion/completions    its completion
 #   share/doc/<package>   copyright and changelog
@@ -28,20 +29,10 @@ endforeach()
 
 install(TARGETS zevo-measure RUNTIME DESTINATION bin)
 
-# The standalone app, once it is built, with its desktop entry and icon.
-if(TARGET ZEVOLoudnessMeter_Standalone)
-    install(PROGRAMS "$<TARGET_FILE:ZEVOLoudnessMeter_Standalone>" DESTINATION bin RENAME ${ZEVO_PACKAGE_NAME})
-
-    foreach(file_and_folder
-            "${ZEVO_PACKAGE_NAME}.desktop;share/applications"
-            "${ZEVO_PACKAGE_NAME}.svg;share/icons/hicolor/scalable/apps")
-        list(GET file_and_folder 0 file)
-        list(GET file_and_folder 1 folder)
-        if(EXISTS "${zevo_packaging_dir}/${file}")
-            install(FILES "${zevo_packaging_dir}/${file}" DESTINATION "${folder}")
-        endif()
-    endforeach()
-endif()
+# The standalone app, with its desktop entry and icon.
+install(TARGETS ZEVOLoudnessMeter_Standalone RUNTIME DESTINATION bin)
+install(FILES "${zevo_packaging_dir}/${ZEVO_PACKAGE_NAME}.desktop" DESTINATION share/applications)
+install(FILES "${zevo_packaging_dir}/${ZEVO_PACKAGE_NAME}.svg" DESTINATION share/icons/hicolor/scalable/apps)
 
 # The man page is zevo-measure's own --help, so the two cannot differ; the sed
 # script only gives it a man page's sections.
@@ -93,7 +84,7 @@ set(CPACK_PACKAGE_VENDOR "ZEVO Productions")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "loudness meter plug-in (VST3, LV2) and command-line tool")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "loudness meter plug-in (VST3, LV2), standalone app and command-line tool")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [[
 ZEVO Loudness Meter measures loudness as ITU-R BS.1770 and EBU R128 define
 it: momentary, short-term and integrated loudness, loudness range and true
@@ -101,9 +92,10 @@ peak, for mono, stereo, 5.0, 5.1, 7.0 and 7.1 and the immersive beds 5.1.2,
 5.1.4, 7.1.2, 7.1.4 and 9.1.6, heights included.
 .
 This package holds the VST3 plug-in, the LV2 bundle with its stereo, mono,
-5.1, 7.1 and 7.1.4 plug-ins, and zevo-measure, which runs the plug-in's own code over
-audio and video files, checks them against delivery profiles and corrects
-their loudness.]])
+5.1, 7.1 and 7.1.4 plug-ins, the standalone app zevo-loudness-meter, which
+meters a live input through JACK, PipeWire or ALSA, and zevo-measure, which
+runs the plug-in's own code over audio and video files, checks them against
+delivery profiles and corrects their loudness.]])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZEVO_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the plug-in in Release, installs it into ~/.vst3 and ~/.lv2 and shows what a host will list,
-# and installs zevo-measure into /usr/local/bin (as root) or ~/.local/bin.
+# and installs zevo-measure and the standalone app (with its desktop entry and icon) under
+# /usr/local (as root) or ~/.local.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,21 +38,29 @@ for uri in urn:zevo:loudness-meter urn:zevo:loudness-meter-mono urn:zevo:loudnes
         grep -E $'^\t(Name|Class|Author):|Symbol: +audio_|ui#X11UI'
 done
 
-# The command-line tool goes where the user's shell finds it: /usr/local/bin
-# for root, ~/.local/bin otherwise (the per-user folder most distributions put
-# on the PATH), as the plug-ins go to the per-user plug-in folders.
+# The programs go where the user's shell and desktop find them: /usr/local
+# for root, ~/.local otherwise (the per-user folders most distributions put on
+# the PATH and in the menus), as the plug-ins go to the per-user plug-in folders.
 if [ "$(id -u)" -eq 0 ]; then
-    tool_destination=/usr/local/bin
+    prefix=/usr/local
 else
-    tool_destination="$HOME/.local/bin"
+    prefix="$HOME/.local"
 fi
-mkdir -p "$tool_destination"
+tool_destination="$prefix/bin"
+mkdir -p "$tool_destination" "$prefix/share/applications" "$prefix/share/icons/hicolor/scalable/apps"
 install -m 755 build/release/zevo-measure/zevo-measure "$tool_destination/zevo-measure"
+install -m 755 build/release/ZEVOLoudnessMeter_artefacts/Release/Standalone/zevo-loudness-meter \
+    "$tool_destination/zevo-loudness-meter"
+# The menu starts the app by its full path, found whether or not the folder is on the PATH.
+sed "s|^Exec=.*|Exec=$tool_destination/zevo-loudness-meter|" packaging/zevo-loudness-meter.desktop \
+    > "$prefix/share/applications/zevo-loudness-meter.desktop"
+install -m 644 packaging/zevo-loudness-meter.svg "$prefix/share/icons/hicolor/scalable/apps/zevo-loudness-meter.svg"
 
 echo
 echo "Installed: $tool_destination/zevo-measure"
+echo "Installed: $tool_destination/zevo-loudness-meter, in the desktop's menu as \"ZEVO Loudness Meter\""
 case ":$PATH:" in
-    *":$tool_destination:"*) echo "Run it as: zevo-measure --help" ;;
+    *":$tool_destination:"*) echo "Run them as: zevo-measure --help, zevo-loudness-meter" ;;
     *) echo "$tool_destination is not on your PATH: add it (export PATH=\"$tool_destination:\$PATH\") or run $tool_destination/zevo-measure" ;;
 esac
 
