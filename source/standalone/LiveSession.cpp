@@ -24,10 +24,12 @@ LiveSession::LiveSession (juce::PropertySet& settingsToKeep)
     openingError = deviceManager.initialise (2, 0, stored.get(), true);
     deviceManager.addAudioCallback (&callback);
     deviceManager.addChangeListener (this);
+    startTimer (1000);
 }
 
 LiveSession::~LiveSession()
 {
+    stopTimer();
     deviceManager.removeChangeListener (this);
     deviceManager.removeAudioCallback (&callback);
     deviceManager.closeAudioDevice();
@@ -51,6 +53,9 @@ void LiveSession::chooseLayout (const juce::AudioChannelSet& layout)
 juce::String LiveSession::describe() const
 {
     auto* device = deviceManager.getCurrentAudioDevice();
+
+    if (device == nullptr && deviceLost)
+        return "The audio device went away: metering again as soon as it is back.";
 
     if (device == nullptr)
         return "No audio device is open" + (openingError.isEmpty() ? juce::String() : " (" + openingError + ")")
@@ -90,6 +95,31 @@ void LiveSession::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     if (const auto chosen = deviceManager.createStateXml())
         settings.setValue (deviceKey, chosen.get());
+}
+
+void LiveSession::timerCallback()
+{
+    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && ! device->isOpen())
+    {
+        lostSetup = deviceManager.getAudioDeviceSetup();
+        deviceManager.closeAudioDevice();
+        deviceLost = true;
+        deviceManager.sendChangeMessage();
+    }
+
+    if (deviceLost && deviceManager.getCurrentAudioDevice() == nullptr)
+        openLostDevice();
+}
+
+void LiveSession::openLostDevice()
+{
+    if (auto* type = deviceManager.getCurrentDeviceTypeObject())
+        type->scanForDevices();
+
+    deviceLost = deviceManager.setAudioDeviceSetup (lostSetup, false).isNotEmpty();
+
+    if (! deviceLost)
+        deviceManager.sendChangeMessage();
 }
 
 int LiveSession::countInputs() const

@@ -6,8 +6,11 @@
 
 /** The meter on a live input: the processor, the audio device that feeds it,
     and what the app remembers between starts (the device and its channels,
-    the layout chosen, the meter's settings), kept in a property set. */
-class LiveSession : private juce::ChangeListener
+    the layout chosen, the meter's settings), kept in a property set. A
+    device that goes away (the JACK server ends) is opened again as soon as
+    it is back. */
+class LiveSession : private juce::ChangeListener,
+                    private juce::Timer
 {
 public:
     /** Opens the device used last or, the first time, the first device with
@@ -37,6 +40,8 @@ public:
 private:
     void restoreMeterState();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
+    void openLostDevice();
     int countInputs() const;
 
     juce::PropertySet& settings;
@@ -44,4 +49,6 @@ private:
     LiveDeviceManager deviceManager;
     LiveInputCallback callback;
     juce::String openingError;
+    bool deviceLost = false;
+    juce::AudioDeviceManager::AudioDeviceSetup lostSetup;
 };

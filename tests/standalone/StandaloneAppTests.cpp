@@ -226,6 +226,38 @@ TEST_F (StandaloneApp, RemembersItsInputsLayoutAndSettingsBetweenStarts)
     EXPECT_FLOAT_EQ (second.target, -23.0f);
 }
 
+TEST_F (StandaloneApp, MetersAgainWhenTheJackServerComesBack)
+{
+    startServer();
+    std::string whileGone, afterwards;
+
+    runWithMessageLoop ([&]
+    {
+        std::unique_ptr<LiveSession> session;
+        onMessageThread ([&] { session = std::make_unique<LiveSession> (settings); });
+
+        const auto waitForLine = [&] (const juce::String& start)
+        {
+            std::string line;
+            testsignals::waitUntil ([&]
+            {
+                onMessageThread ([&] { line = session->describe().toStdString(); });
+                return juce::String (line).startsWith (start);
+            }, 15000);
+            return line;
+        };
+
+        server->stop();
+        whileGone = waitForLine ("The audio device went away");
+        EXPECT_TRUE (server->start());
+        afterwards = waitForLine ("JACK: system");
+        onMessageThread ([&] { session.reset(); });
+    });
+
+    EXPECT_EQ (whileGone, "The audio device went away: metering again as soon as it is back.");
+    EXPECT_EQ (afterwards, "JACK: system, 2 inputs at 48000 Hz, nothing played");
+}
+
 TEST_F (StandaloneApp, OpensWithoutAnyAudioDeviceAndSaysSo)
 {
     leaveNoAudioDevice();
