@@ -128,16 +128,9 @@ TEST_F (StandaloneApp, MetersAJackInputAsTheToolMeasuresTheFile)
 {
     startServer();
 
-    // One second of silence, six of a programme whose loudness changes, one of silence.
-    auto audio = varyingProgramme (2, (int) rate * 8, rate);
-    audio.clear (0, (int) rate);
-    audio.clear (7 * (int) rate, (int) rate);
+    const auto audio = programmeBetweenSilences (rate);
     const auto file = writeWav ("played.wav", audio, rate);
-    std::vector<float> frames;
-    for (int f = 0; f < audio.getNumSamples(); ++f)
-        frames.insert (frames.end(), { audio.getSample (0, f), audio.getSample (1, f) });
-
-    Player player (server->name, std::move (frames));
+    Player player (server->name, audio);
     ASSERT_TRUE (player.isOpen());
 
     float integrated = 0.0f;

@@ -59,6 +59,15 @@ struct AudioFileFolder : ::testing::Test
         return audio;
     }
 
+    /** One second of silence, six of a programme whose loudness changes, one of silence: stereo. */
+    static juce::AudioBuffer<float> programmeBetweenSilences (double rate)
+    {
+        auto audio = varyingProgramme (2, (int) rate * 8, rate);
+        audio.clear (0, (int) rate);
+        audio.clear (7 * (int) rate, (int) rate);
+        return audio;
+    }
+
     struct Run
     {
         int exitCode = -1;

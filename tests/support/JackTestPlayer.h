@@ -6,13 +6,13 @@
 
 namespace jacktest
 {
-    /** A client of the test that plays interleaved stereo audio from its
-        outputs once both are connected, silence before and after. */
+    /** A client of the test that plays stereo audio from its outputs once
+        both are connected, silence before and after. */
     class Player
     {
     public:
-        Player (const std::string& server, std::vector<float> stereoFrames)
-            : frames (std::move (stereoFrames)), client (openClient (server, "zevo-test-player"))
+        Player (const std::string& server, const juce::AudioBuffer<float>& stereo)
+            : frames (interleave (stereo)), client (openClient (server, "zevo-test-player"))
         {
             if (client == nullptr)
                 return;
@@ -33,6 +33,14 @@ namespace jacktest
         bool hasPlayedAll() const { return position == frames.size() / 2; }
 
     private:
+        static std::vector<float> interleave (const juce::AudioBuffer<float>& stereo)
+        {
+            std::vector<float> interleaved;
+            for (int f = 0; f < stereo.getNumSamples(); ++f)
+                interleaved.insert (interleaved.end(), { stereo.getSample (0, f), stereo.getSample (1, f) });
+            return interleaved;
+        }
+
         static int process (jack_nframes_t count, void* self)
         {
             auto& player = *static_cast<Player*> (self);

@@ -107,16 +107,9 @@ TEST_F (LiveLogger, LogsThePlayedFilesLoudnessAsTheToolMeasuresTheFile)
     stayWithinOneHour (30);
     ASSERT_TRUE (server->start());
 
-    // One second of silence, six of a programme whose loudness changes, one of silence.
-    auto audio = varyingProgramme (2, (int) rate * 8, rate);
-    audio.clear (0, (int) rate);
-    audio.clear (7 * (int) rate, (int) rate);
+    const auto audio = programmeBetweenSilences (rate);
     const auto file = writeWav ("played.wav", audio, rate);
-    std::vector<float> frames;
-    for (int f = 0; f < audio.getNumSamples(); ++f)
-        frames.insert (frames.end(), { audio.getSample (0, f), audio.getSample (1, f) });
-
-    Player player (server->name, std::move (frames));
+    Player player (server->name, audio);
     ASSERT_TRUE (player.isOpen());
     startLogger ("zevo-test-player:out_1,zevo-test-player:out_2", { "--alarm", "-16" });
     ASSERT_TRUE (testsignals::waitUntil ([&] { return player.hasPlayedAll(); }, 20000)) << errors.loadFileAsString();
