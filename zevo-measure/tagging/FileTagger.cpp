@@ -46,10 +46,14 @@ FileTagger::Outcome FileTagger::tag (const juce::File& file, const MeasurementRe
         return notTagged (reason);
 
     juce::FileInputStream original (file);
-    UnfinishedFile tagged (file);
 
     if (! original.openedOk())
         return notTagged ("it cannot be read again");
+    if (! looksLikeWave (original) && ! GainTags::canWrite (file, result.container))
+        return notTagged ("zevo-measure cannot write loudness tags into " + result.container + " files");
+
+    UnfinishedFile tagged (file);
+
     if (! tagged.openedOk())
         return notTagged (tagged.getError());
 
@@ -62,15 +66,12 @@ FileTagger::Outcome FileTagger::tag (const juce::File& file, const MeasurementRe
             return notTagged (problem);
     }
 
-    const auto gains = GainTags::write (file, tagged.getReadablePath(), result.snapshot, album);
+    const auto gains = GainTags::write (file, result.container, tagged.getReadablePath(), result.snapshot, album);
     if (gains.problem.isNotEmpty())
         return notTagged (gains.problem);
 
     outcome.written.addIfNotAlreadyThere (gains.tags);
     outcome.written.removeEmptyStrings();
-
-    if (outcome.written.isEmpty())
-        return notTagged ("zevo-measure cannot write loudness tags into " + result.container + " files");
 
     if (const auto difference = SameAudio::differenceFrom (result, tagged.getReadablePath(), audioStream); difference.isNotEmpty())
         return notTagged (difference);

@@ -71,11 +71,32 @@ namespace
         return stream.openedOk() && stream.read (form, 4) == 4 && std::memcmp (form, "RIFF", 4) == 0;
     }
 
-    Kind kindOf (const juce::File& file)
+    /** TagLib knows a format by the file's ending, else by its first bytes,
+        where another container can pass for one it knows (FLAC in Matroska for
+        FLAC): its kind counts only where the file was measured as that. */
+    bool isContainerOf (Kind kind, const juce::String& container)
+    {
+        switch (kind)
+        {
+            case Kind::flac:    return container == "flac";
+            case Kind::vorbis:
+            case Kind::opus:    return container == "ogg";
+            case Kind::mpeg:    return container == "mp3";
+            case Kind::mp4:     return juce::StringArray { "mp4", "m4a", "mov", "3gp" }.contains (container);
+            case Kind::wavPack: return container == "wv";
+            case Kind::ape:     return container == "ape";
+            case Kind::wav:     return container == "wav";
+            case Kind::aiff:    return container == "aiff";
+            case Kind::none:    break;
+        }
+        return false;
+    }
+
+    Kind kindOf (const juce::File& file, const juce::String& container)
     {
         const TagLib::FileRef reference (file.getFullPathName().toRawUTF8(), false);
         const auto kind = kindOf (reference.file());
-        return kind == Kind::wav && ! isRiff (file) ? Kind::none : kind;
+        return isContainerOf (kind, container) && (kind != Kind::wav || isRiff (file)) ? kind : Kind::none;
     }
 
     std::unique_ptr<TagLib::File> open (Kind kind, TagLib::IOStream* stream)
@@ -228,10 +249,15 @@ std::vector<StatedLoudness::Statement> GainTags::read (const juce::File& file)
     return statements;
 }
 
-GainTags::Written GainTags::write (const juce::File& original, const juce::File& copy, const MeterSnapshot& readings,
-                                  const std::optional<MeterSnapshot>& album)
+bool GainTags::canWrite (const juce::File& file, const juce::String& container)
 {
-    const auto kind = kindOf (original);
+    return kindOf (file, container) != Kind::none;
+}
+
+GainTags::Written GainTags::write (const juce::File& original, const juce::String& container, const juce::File& copy,
+                                  const MeterSnapshot& readings, const std::optional<MeterSnapshot>& album)
+{
+    const auto kind = kindOf (original, container);
 
     if (kind == Kind::none)
         return {};

@@ -26,9 +26,13 @@ public:
         juce::String problem;
     };
 
+    /** Whether TagLib writes gain tags into the file, measured as being in
+        that container ("flac", "ogg", "mp3", "m4a", "wv", ...). */
+    static bool canWrite (const juce::File&, const juce::String& container);
+
     /** Writes the tags of these readings, and of the album's where given,
         into copy, a byte-for-byte copy of original (whose name tells its
-        format), changing nothing else. */
-    static Written write (const juce::File& original, const juce::File& copy, const MeterSnapshot& readings,
-                          const std::optional<MeterSnapshot>& album);
+        format, measured in that container), changing nothing else. */
+    static Written write (const juce::File& original, const juce::String& container, const juce::File& copy,
+                          const MeterSnapshot& readings, const std::optional<MeterSnapshot>& album);
 };

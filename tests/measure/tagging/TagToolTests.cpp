@@ -357,6 +357,30 @@ TEST_F (TagTool, LeavesDamagedAndReadOnlyFilesAsTheyAreAndGoesOn)
         << "no temporary file is left behind";
 }
 
+TEST_F (TagTool, LeavesFilesOfContainersWithoutTagsAsTheyAre)
+{
+    // TagLib would take the FLAC in Matroska for a FLAC file, and break the container.
+    const struct { const char* name; juce::StringArray arguments; const char* container; } cases[] {
+        { "flac-in.mka", { "-c:a", "flac" }, "matroska" },
+        { "programme.ac3", { "-c:a", "ac3" }, "ac3" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = encodeWithFfmpeg (programme, c.name, c.arguments);
+        const auto before = bytesOf (file);
+        const auto run = runTool ({ "--tag", file.getFullPathName() });
+
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_TRUE (run.output.contains (juce::String (c.name) + ": not tagged: zevo-measure cannot write loudness tags into "
+                                          + c.container + " files")) << run.output;
+        EXPECT_EQ (bytesOf (file), before) << c.name;
+    }
+
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 3)
+        << "no temporary file is left behind";
+}
+
 TEST_F (TagTool, SkipsFilesThatStateTheirLoudnessAlready)
 {
     const auto first = encodeWithFfmpeg (programme, "a.flac", { "-c:a", "flac" });
