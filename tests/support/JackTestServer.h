@@ -8,19 +8,20 @@
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 // A real JACK server for tests: Debian's jackd with the dummy driver, under
 // the test's own name, so no server of the user's is touched. The dummy
 // driver runs in real time: each test plays seconds.
 namespace jacktest
 {
+    /** Starts a program with its output thrown away and its errors appended
+        to a file. It gets SIGTERM when the thread that started it ends, so a
+        test that crashes leaves no server or program of its own behind. */
     inline pid_t spawn (const std::vector<std::string>& arguments, const std::string& errorsPath)
     {
         std::vector<char*> argv;
@@ -28,14 +29,23 @@ namespace jacktest
             argv.push_back (const_cast<char*> (argument.c_str()));
         argv.push_back (nullptr);
 
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errorsPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        pid_t pid = 0;
-        const auto result = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy (&actions);
-        return result == 0 ? pid : -1;
+        const auto parent = ::getpid();
+        const auto pid = ::fork();
+
+        if (pid == 0)
+        {
+            ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+            const int output = ::open ("/dev/null", O_WRONLY);
+            const int errors = ::open (errorsPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+
+            if (::getppid() == parent && output >= 0 && errors >= 0
+                && ::dup2 (output, STDOUT_FILENO) >= 0 && ::dup2 (errors, STDERR_FILENO) >= 0)
+                ::execvp (argv[0], argv.data());
+
+            ::_exit (127);
+        }
+
+        return pid;
     }
 
     /** The exit status of a child, or -1 when it did not end within the time. */
