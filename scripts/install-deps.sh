@@ -15,7 +15,7 @@ packages=(
     qrencode libqrencode-dev libpng-dev
     libgtest-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
-    xvfb xauth sox
+    xvfb xauth x11-utils sox
     chromium poppler-utils
     lv2-dev lilv-utils sordi
     libtomlplusplus-dev

@@ -19,10 +19,10 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
     ctest --test-dir build/asan --output-on-failure --timeout 900
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEVO_SANITIZE=thread
-cmake --build build/tsan --target zevo_tests
+cmake --build build/tsan --target zevo_tests zevo_standalone_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build/tsan --output-on-failure --timeout 900 \
-        -R 'ConcurrencyStress|RunningAnalysis|OfflineHandOff|StalledReader|TransportFollowing|LiveLogger'
+        -R 'ConcurrencyStress|RunningAnalysis|OfflineHandOff|StalledReader|TransportFollowing|LiveLogger|StandaloneApp'
 
 # The fuzzers for stored states and for the tool's audio file readers: a
 # second, lean clang build of the shared code with sanitizers and coverage; any
