@@ -3,7 +3,7 @@
 #   lib/vst3, lib/lv2     the plug-in bundles, in the folders hosts scan
 #   bin                   zevo-measure and zevo-loudness-meter, the standalone app
 #   share/applications, share/icons    the app's desktop entry and icon
-#   share/man/man1        zevo-measure's man page, made by help2man from its --help
+#   share/man/man1        zevo-measure's man page, made by help2man from its --help, and the app's
 #   share/bash-completion/completions    its completion
 #   share/doc/<package>   copyright and changelog
 # Every rule names a target, not a file in the build tree, so it follows the
@@ -49,15 +49,23 @@ add_custom_command(OUTPUT "${ZEVO_MAN_PAGE}" "${ZEVO_MAN_PAGE}.gz"
     COMMENT "Writing zevo-measure's man page from its --help"
     VERBATIM)
 
+# The app's man page: what it does and where it keeps its settings.
+configure_file("${zevo_packaging_dir}/zevo-loudness-meter.1.in" "${zevo_packaging_build_dir}/zevo-loudness-meter.1" @ONLY)
+set(ZEVO_APP_MAN_PAGE "${zevo_packaging_build_dir}/zevo-loudness-meter.1.gz")
+add_custom_command(OUTPUT "${ZEVO_APP_MAN_PAGE}"
+    COMMAND gzip -9nkf "${zevo_packaging_build_dir}/zevo-loudness-meter.1"
+    DEPENDS "${zevo_packaging_build_dir}/zevo-loudness-meter.1"
+    VERBATIM)
+
 set(zevo_changelog "${zevo_packaging_build_dir}/changelog.gz")
 add_custom_command(OUTPUT "${zevo_changelog}"
     COMMAND gzip -9nc "${zevo_packaging_dir}/changelog" > "${zevo_changelog}"
     DEPENDS "${zevo_packaging_dir}/changelog"
     VERBATIM)
 
-add_custom_target(zevo_packaging_files ALL DEPENDS "${ZEVO_MAN_PAGE}.gz" "${zevo_changelog}")
+add_custom_target(zevo_packaging_files ALL DEPENDS "${ZEVO_MAN_PAGE}.gz" "${ZEVO_APP_MAN_PAGE}" "${zevo_changelog}")
 
-install(FILES "${ZEVO_MAN_PAGE}.gz" DESTINATION share/man/man1)
+install(FILES "${ZEVO_MAN_PAGE}.gz" "${ZEVO_APP_MAN_PAGE}" DESTINATION share/man/man1)
 install(FILES "${zevo_packaging_dir}/zevo-measure.bash-completion"
     DESTINATION share/bash-completion/completions RENAME zevo-measure)
 install(FILES "${zevo_packaging_dir}/copyright" "${zevo_changelog}" DESTINATION share/doc/${ZEVO_PACKAGE_NAME})
