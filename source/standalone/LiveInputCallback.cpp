@@ -9,20 +9,20 @@ void LiveInputCallback::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
     metering = false;
     layout = chooseLayout (device->getActiveInputChannels().countNumberOfSetBits());
+    const auto rate = device->getCurrentSampleRate();
+    const auto blockSize = device->getCurrentBufferSizeSamples();
 
     juce::AudioProcessor::BusesLayout buses;
     buses.inputBuses.add (layout);
     buses.outputBuses.add (layout);
 
-    if (layout.isDisabled() || ! processor.setBusesLayout (buses))
+    if (layout.isDisabled() || blockSize <= 0 || ! processor.setBusesLayout (buses))
     {
         layout = juce::AudioChannelSet::disabled();
         processor.releaseResources();
         return;
     }
 
-    const auto rate = device->getCurrentSampleRate();
-    const auto blockSize = device->getCurrentBufferSizeSamples();
     processor.setRateAndBufferSizeDetails (rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
     piece.setSize (layout.size(), blockSize);
