@@ -267,7 +267,7 @@ bool SpeakerLayout::isOrderName (const juce::String& text)
 
 SpeakerLayout SpeakerLayout::parse (const juce::String& text, int numChannels)
 {
-    bool named = false;
+    bool namesOrderOfOtherSize = false;
 
     for (const auto& order : namedOrders)
     {
@@ -277,10 +277,10 @@ SpeakerLayout SpeakerLayout::parse (const juce::String& text, int numChannels)
         if (order.channels == numChannels)
             return fromLabels (order.labels);
 
-        named = true;
+        namesOrderOfOtherSize = true;
     }
 
-    if (named)
+    if (namesOrderOfOtherSize)
         return {};
 
     const auto labels = juce::StringArray::fromTokens (text, ",", "");

@@ -175,7 +175,7 @@ void drawLevels (juce::Graphics& g, const MeterSnapshot& readings, const MeterSn
     const LevelDisplayLayout layout (speakers);
 
     for (int channel = 0; channel < layout.getNumRows(); ++channel)
-        drawLevelRow (g, layout.getRow (channel), readings.samplePeakDbfs[channel], readings.rmsDbfs[channel], barLevelDb[channel]);
+        drawLevelRow (g, layout.getRow (channel), readings.samplePeakDbfs[(size_t) channel], readings.rmsDbfs[(size_t) channel], barLevelDb[(size_t) channel]);
 }
 
 void drawFooter (juce::Graphics& g, const MeterStatus& status)

@@ -40,8 +40,8 @@ juce::String settingsKey (const MeterPaintState& state)
 
 juce::String levelRowKey (const MeterSnapshot& readings, int channel, float barLevelDb)
 {
-    const auto peak = readings.samplePeakDbfs[channel];
-    return levelPosition (barLevelDb) + "|" + levelPosition (readings.rmsDbfs[channel])
+    const auto peak = readings.samplePeakDbfs[(size_t) channel];
+    return levelPosition (barLevelDb) + "|" + levelPosition (readings.rmsDbfs[(size_t) channel])
          + "|" + formatReading (peak, 1) + (isClipping (peak) ? "|clip" : "");
 }
 
@@ -92,7 +92,7 @@ std::vector<MeterRegions::Region> MeterRegions::describe (const MeterPaintState&
         const auto& row = levels.getRow (channel);
         // The RMS marker reaches two units above and below the track.
         const auto area = row.letter.getUnion (row.number).getUnion (row.track.expanded (0.0f, 2.0f));
-        regions.push_back ({ Group::levels, area.expanded (textMargin), levelRowKey (readings, channel, state.barLevelDb[channel]) });
+        regions.push_back ({ Group::levels, area.expanded (textMargin), levelRowKey (readings, channel, state.barLevelDb[(size_t) channel]) });
     }
 
     return regions;

@@ -16,8 +16,8 @@ FileNormalizer::FileNormalizer (const DeliveryTarget& deliveryToMeet, const Offl
                                 const juce::String& losslessFormatToWrite, std::optional<LoudnessGain> fixedGainToUse)
     : delivery (deliveryToMeet),
       measurement (measurementToUse),
-      losslessFormat (losslessFormatToWrite),
-      fixedGain (fixedGainToUse)
+      fixedGain (fixedGainToUse),
+      losslessFormat (losslessFormatToWrite)
 {
 }
 

@@ -134,7 +134,9 @@ TEST_F (SurroundFiles, ChannelsAreWeightedByTheSpeakerTheFileOrTheLayoutOptionNa
             const auto& peak = json["samplePeakDbfs"][i];
             EXPECT_EQ (hasTone, ! peak.isVoid()) << (*labels)[i].toString().toStdString();
             if (hasTone)
+            {
                 EXPECT_NEAR ((double) peak, -20.0, 0.01);
+            }
         }
 
         file.deleteFile();
